@@ -1,0 +1,58 @@
+#include "app/App.h"
+#include "ui/Ventana.h"
+#include "ui/Textos.h"
+#include "install/Colocacion.h"
+
+App::App()
+{
+    aspecto.ponerColores();
+}
+
+const juce::String App::getApplicationName()    { return textos::titulo; }
+const juce::String App::getApplicationVersion() { return "1.1.0"; }
+bool App::moreThanOneInstanceAllowed()          { return true; }
+
+void App::initialise (const juce::String& lineaDeOrdenes)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&aspecto);
+
+    const auto opciones = leerOpciones (lineaDeOrdenes);
+
+    if (! opciones.hayCatalogo && ! opciones.hayCaptura && colocarGestor())
+    {
+        quit();
+        return;
+    }
+
+    struct Marco : public juce::DocumentWindow
+    {
+        using juce::DocumentWindow::DocumentWindow;
+
+        void closeButtonPressed() override
+        {
+            juce::JUCEApplication::getInstance()->systemRequestedQuit();
+        }
+    };
+
+    ventanaPrincipal = std::make_unique<Marco> (textos::titulo, paleta::fondo, juce::DocumentWindow::allButtons, true);
+    ventanaPrincipal->setUsingNativeTitleBar (true);
+
+    auto* ventana = new Ventana (opciones.catalogo);
+
+    if (opciones.hayCaptura)
+        ventana->captura = juce::File::getCurrentWorkingDirectory().getChildFile (opciones.captura);
+
+    ventanaPrincipal->setContentOwned (ventana, true);
+    ventanaPrincipal->setResizable (true, true);
+    ventanaPrincipal->setResizeLimits (380, 480, 4000, 3000);
+    ventanaPrincipal->centreWithSize (ventanaPrincipal->getWidth(), ventanaPrincipal->getHeight());
+    ventanaPrincipal->setVisible (true);
+}
+
+void App::shutdown()
+{
+    ventanaPrincipal = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+START_JUCE_APPLICATION (App)

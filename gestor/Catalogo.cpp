@@ -1,0 +1,62 @@
+#include "gestor/Catalogo.h"
+
+namespace gestor
+{
+    namespace
+    {
+        juce::String textoDe (const juce::var& v)
+        {
+            return v.toString();
+        }
+    }
+
+    Catalogo leerCatalogo (const juce::var& documento, const juce::String& sistema)
+    {
+        Catalogo catalogo;
+
+        if (documento.getDynamicObject() == nullptr)
+            return catalogo;
+
+        const juce::Identifier claveSistema (sistema.isEmpty() ? juce::String ("_") : sistema);
+        const auto& gestorEntrada = documento["gestor"];
+
+        catalogo.versionGestor = textoDe (gestorEntrada["version"]);
+        catalogo.archivoGestor = textoDe (gestorEntrada["sistemas"][claveSistema]["archivo"]);
+
+        const auto& lista = documento["plugins"];
+
+        if (! lista.isArray())
+            return catalogo;
+
+        for (const auto& elemento : *lista.getArray())
+        {
+            const auto& entrada = elemento["sistemas"][claveSistema];
+
+            if (entrada.getDynamicObject() == nullptr)
+                continue;
+
+            Plugin p;
+            p.id            = textoDe (elemento["id"]);
+            p.nombre        = textoDe (elemento["nombre"]);
+            p.descripcionEs = textoDe (elemento["descripcion"]["es"]);
+            p.descripcionEn = textoDe (elemento["descripcion"]["en"]);
+            p.color         = textoDe (elemento["color"]);
+            p.imagen        = textoDe (elemento["imagen"]);
+            p.gratis        = static_cast<bool> (elemento["gratis"]);
+            p.version       = textoDe (entrada["version"]);
+            p.archivo       = textoDe (entrada["archivo"]);
+            p.bundle        = textoDe (entrada["bundle"]);
+            p.bytes         = static_cast<juce::int64> (entrada["bytes"]);
+
+            const auto& notas = elemento["novedades"];
+
+            if (notas.isArray())
+                for (const auto& nota : *notas.getArray())
+                    p.novedades.add ({ textoDe (nota["version"]), textoDe (nota["es"]), textoDe (nota["en"]) });
+
+            catalogo.plugins.add (std::move (p));
+        }
+
+        return catalogo;
+    }
+}

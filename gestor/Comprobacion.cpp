@@ -1,0 +1,118 @@
+#include "gestor/Comprobacion.h"
+#include "gestor/NombreArchivo.h"
+#include "install/Descarga.h"
+#include "install/Red.h"
+
+namespace gestor
+{
+    juce::File carpetaImagenes()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                   .getChildFile ("Vorquelindra")
+                   .getChildFile ("Gestor")
+                   .getChildFile ("imagenes");
+    }
+
+    juce::File archivoImagen (const juce::String& imagen)
+    {
+        const auto nombre = juce::File::createLegalFileName (imagen.fromFirstOccurrenceOf ("://", false, false)
+                                                                  .replace ("/", "_"));
+
+        // "", "." and ".." would name the cache folder or its parents.
+        if (! esNombreSimple (nombre))
+            return {};
+
+        return carpetaImagenes().getChildFile (nombre);
+    }
+
+    namespace
+    {
+        // Deepest nesting of brackets outside strings.
+        int profundidadDe (const juce::String& texto)
+        {
+            int nivel = 0, maximo = 0;
+            bool enTexto = false, escapado = false;
+
+            for (auto p = texto.getCharPointer(); ! p.isEmpty(); ++p)
+            {
+                const auto c = *p;
+
+                if (enTexto)
+                {
+                    if (escapado)            escapado = false;
+                    else if (c == '\\')      escapado = true;
+                    else if (c == '"')       enTexto = false;
+                }
+                else if (c == '"')           enTexto = true;
+                else if (c == '[' || c == '{') maximo = juce::jmax (maximo, ++nivel);
+                else if (c == ']' || c == '}') --nivel;
+            }
+
+            return maximo;
+        }
+    }
+
+    juce::var analizarCatalogo (const juce::String& texto)
+    {
+        if (texto.getNumBytesAsUTF8() > (size_t) tamanoMaximoCatalogo || profundidadDe (texto) > profundidadMaxima)
+            return {};
+
+        auto documento = juce::JSON::parse (texto);
+
+        // An array counts as an object for juce::var; only a real object is a catalogue.
+        return documento.getDynamicObject() != nullptr ? documento : juce::var();
+    }
+
+    juce::String leerTextoCatalogo (const juce::String& ubicacion, red::Cancelacion* cancelacion)
+    {
+        if (ubicacion.startsWith ("http"))
+        {
+            auto flujo = red::abrir (juce::URL (ubicacion), cancelacion);
+            return red::leerTexto (flujo, tamanoMaximoCatalogo).value_or (juce::String());
+        }
+
+        const juce::File archivo (ubicacion);
+
+        if (! archivo.existsAsFile() || archivo.getSize() > tamanoMaximoCatalogo)
+            return {};
+
+        return archivo.loadFileAsString();
+    }
+
+    std::optional<Catalogo> comprobar (const juce::String& ubicacion,
+                                       const juce::File& carpetaVST3,
+                                       red::Cancelacion* cancelacion)
+    {
+        const auto documento = analizarCatalogo (leerTextoCatalogo (ubicacion, cancelacion));
+
+        if (documento.getDynamicObject() == nullptr)
+            return std::nullopt;
+
+        auto catalogo = leerCatalogo (documento, "Windows");
+        catalogo.detectarInstaladas (carpetaVST3);
+        catalogo.descargarImagenes (cancelacion);
+        return catalogo;
+    }
+
+    void Catalogo::descargarImagenes (red::Cancelacion* cancelacion) const
+    {
+        for (const auto& p : plugins)
+        {
+            if (p.imagen.isEmpty())
+                continue;
+
+            const auto archivo = archivoImagen (p.imagen);
+
+            if (archivo == juce::File() || archivo.existsAsFile())
+                continue;
+
+            archivo.getParentDirectory().createDirectory();
+            const auto parcial = archivo.getSiblingFile (archivo.getFileName() + ".part");
+
+            if (descargar (juce::URL (p.imagen), parcial, {}, cancelacion).wasOk())
+                parcial.moveFileTo (archivo);
+            else
+                parcial.deleteFile();
+        }
+    }
+}

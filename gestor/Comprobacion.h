@@ -1,0 +1,31 @@
+#pragma once
+
+#include "gestor/Catalogo.h"
+#include <optional>
+
+namespace gestor
+{
+    // Limits that keep a hostile catalogue from exhausting the stack or memory.
+    inline constexpr int profundidadMaxima = 64;
+    inline constexpr juce::int64 tamanoMaximoCatalogo = 32 * 1024 * 1024;
+
+    // The picture-cache file of a picture address; a non-file when the address
+    // gives no usable name. Touches no file.
+    juce::File archivoImagen (const juce::String& imagen);
+
+    // The cache folder: user application data / Vorquelindra / Gestor / imagenes.
+    juce::File carpetaImagenes();
+
+    // Parses catalogue text; an empty var unless it is a JSON object within the limits.
+    juce::var analizarCatalogo (const juce::String& texto);
+
+    // The catalogue text at an address (starting with "http") or in a file;
+    // empty when it cannot be read or exceeds the size limit.
+    juce::String leerTextoCatalogo (const juce::String& ubicacion, red::Cancelacion* cancelacion = nullptr);
+
+    // The whole check: read, parse, build for "Windows", detect, fill the cache.
+    // Empty when the catalogue cannot be read.
+    std::optional<Catalogo> comprobar (const juce::String& ubicacion,
+                                       const juce::File& carpetaVST3,
+                                       red::Cancelacion* cancelacion = nullptr);
+}

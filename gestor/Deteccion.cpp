@@ -1,0 +1,58 @@
+#include "gestor/Catalogo.h"
+#include "gestor/NombreArchivo.h"
+
+namespace gestor
+{
+    namespace
+    {
+        juce::String leerTexto (const juce::File& f)
+        {
+            return f.existsAsFile() ? f.loadFileAsString() : juce::String();
+        }
+
+        juce::String versionDeModuleInfo (const juce::String& texto)
+        {
+            return texto.fromFirstOccurrenceOf ("\"Version\"", false, false)
+                        .fromFirstOccurrenceOf ("\"", false, false)
+                        .upToFirstOccurrenceOf ("\"", false, false);
+        }
+
+        juce::String versionDeInfoPlist (const juce::String& texto)
+        {
+            return texto.fromFirstOccurrenceOf ("<key>CFBundleShortVersionString</key>", false, false)
+                        .fromFirstOccurrenceOf ("<string>", false, false)
+                        .upToFirstOccurrenceOf ("</string>", false, false);
+        }
+
+        juce::String versionDelBundle (const juce::File& bundle)
+        {
+            const auto deModulo = versionDeModuleInfo (leerTexto (bundle.getChildFile ("Contents/Resources/moduleinfo.json")));
+
+            if (deModulo.isNotEmpty())
+                return deModulo.trim();
+
+            const auto dePlist = versionDeInfoPlist (leerTexto (bundle.getChildFile ("Contents/Info.plist")));
+
+            return dePlist.isNotEmpty() ? dePlist.trim() : juce::String ("?");
+        }
+    }
+
+    void Catalogo::detectarInstaladas (const juce::File& carpetaVST3)
+    {
+        for (auto& p : plugins)
+        {
+            const auto nombre = p.bundle + ".vst3";
+
+            // A bundle name that is not one plain file name is never looked up
+            // outside the VST3 folder: it reads as not installed.
+            if (! esNombreSimple (nombre))
+            {
+                p.versionInstalada = {};
+                continue;
+            }
+
+            const auto bundle = carpetaVST3.getChildFile (nombre);
+            p.versionInstalada = bundle.exists() ? versionDelBundle (bundle) : juce::String();
+        }
+    }
+}

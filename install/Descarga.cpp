@@ -1,0 +1,65 @@
+#include "install/Descarga.h"
+#include "install/Red.h"
+#include "install/Mensajes.h"
+
+juce::Result descargar (const juce::URL& direccion,
+                        const juce::File& destino,
+                        std::function<bool()> seguir,
+                        red::Cancelacion* cancelacion)
+{
+    const auto textoDireccion = direccion.toString (false);
+    auto flujo = red::abrir (direccion, cancelacion);
+
+    if (flujo.entrada == nullptr || (flujo.estado != 0 && flujo.estado != 200))
+        return juce::Result::fail (mensajes::http (flujo.estado, textoDireccion));
+
+    destino.deleteFile();
+    juce::FileOutputStream salida (destino, 16384);
+
+    if (! salida.openedOk())
+        return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
+
+    constexpr int tamanoBloque = 65536;
+    juce::HeapBlock<char> bloque (tamanoBloque);
+    juce::int64 leidos = 0;
+    auto& entrada = *flujo.entrada;
+
+    if (! entrada.isExhausted())
+    {
+        for (;;)
+        {
+            if (seguir && ! seguir())
+                return juce::Result::fail (mensajes::cancelado());
+
+            const auto n = entrada.read (bloque, tamanoBloque);
+
+            if (n <= 0)
+                break;
+
+            if (! salida.write (bloque, (size_t) n))
+                return juce::Result::fail (mensajes::discoLleno (destino));
+
+            leidos += n;
+
+            if (entrada.isExhausted())
+                break;
+        }
+    }
+
+    // A short write to a full disk does not always set the stream's status,
+    // so the file on disk must hold every byte read.
+    salida.flush();
+
+    if (salida.getStatus().failed() || destino.getSize() != leidos)
+        return juce::Result::fail (mensajes::discoLleno (destino));
+
+    // A body that stops short of its announced length, or a transfer that broke
+    // off, is not a download: it must never reach the cache or the unpacker.
+    if (red::incompleto (flujo, leidos))
+        return juce::Result::fail (mensajes::descargaIncompleta (textoDireccion));
+
+    if (destino.getSize() < 1)
+        return juce::Result::fail (mensajes::descargaVacia (textoDireccion));
+
+    return juce::Result::ok();
+}

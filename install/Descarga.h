@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+
+namespace red { class Cancelacion; }
+
+// Fetches the resource behind one address (https or file) into one file.
+// Blocks; worker thread only. seguir, when not empty, is asked before every
+// chunk and cancels the transfer by returning false. The messages are Spanish
+// and shown as they are in both languages.
+juce::Result descargar (const juce::URL& direccion,
+                        const juce::File& destino,
+                        std::function<bool()> seguir,
+                        red::Cancelacion* cancelacion = nullptr);

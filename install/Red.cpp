@@ -1,0 +1,189 @@
+#include "install/Red.h"
+
+namespace red
+{
+    bool Cancelacion::registrar (juce::WebInputStream* flujo)
+    {
+        std::lock_guard<std::mutex> l (candado);
+
+        if (cancelado)
+            return false;
+
+        activo = flujo;
+        return true;
+    }
+
+    void Cancelacion::soltar (juce::WebInputStream* flujo)
+    {
+        std::lock_guard<std::mutex> l (candado);
+
+        if (activo == flujo)
+            activo = nullptr;
+    }
+
+    void Cancelacion::cancelar()
+    {
+        std::lock_guard<std::mutex> l (candado);
+        cancelado = true;
+
+        if (activo != nullptr)
+            activo->cancel();
+    }
+
+    Flujo::Flujo (Flujo&& otro) noexcept
+        : entrada (std::move (otro.entrada)),
+          estado (otro.estado),
+          longitud (otro.longitud),
+          web (std::exchange (otro.web, nullptr)),
+          cancelacion (std::exchange (otro.cancelacion, nullptr))
+    {
+    }
+
+    Flujo::~Flujo()
+    {
+        if (cancelacion != nullptr && web != nullptr)
+            cancelacion->soltar (web);
+    }
+
+    namespace
+    {
+        bool esRedireccion (int estado)
+        {
+            return estado == 301 || estado == 302 || estado == 303 || estado == 307 || estado == 308;
+        }
+
+        juce::String esquemaDe (const juce::String& direccion)
+        {
+            return direccion.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
+        }
+
+        juce::String resolver (const juce::String& base, const juce::String& destino)
+        {
+            if (destino.containsIgnoreCase ("://"))
+                return destino;
+
+            const auto esquema = esquemaDe (base);
+
+            if (destino.startsWith ("//"))
+                return esquema + ":" + destino;
+
+            const auto inicioRuta = base.indexOf (esquema.length() + 3, "/");
+            const auto raiz = inicioRuta < 0 ? base : base.substring (0, inicioRuta);
+
+            if (destino.startsWithChar ('/'))
+                return raiz + destino;
+
+            const auto sinConsulta = base.upToFirstOccurrenceOf ("?", false, false);
+            const auto carpeta = inicioRuta < 0 ? raiz + "/" : sinConsulta.upToLastOccurrenceOf ("/", true, false);
+            return carpeta + destino;
+        }
+    }
+
+    Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion)
+    {
+        Flujo flujo;
+
+        if (direccion.isLocalFile())
+        {
+            flujo.entrada = direccion.getLocalFile().createInputStream();
+
+            if (flujo.entrada != nullptr)
+                flujo.longitud = flujo.entrada->getTotalLength();
+
+            return flujo;
+        }
+
+        const bool seguro = esquemaDe (direccion.toString (true)) == "https";
+        auto actual = direccion;
+
+        for (int saltos = 0;; ++saltos)
+        {
+            auto web = std::make_unique<juce::WebInputStream> (actual, false);
+            web->withConnectionTimeout (tiempoConexionMs);
+            web->withNumRedirectsToFollow (0);   // followed here, so that each target can be checked
+
+            if (cancelacion != nullptr && ! cancelacion->registrar (web.get()))
+                return flujo;
+
+            flujo.web = web.get();
+            flujo.cancelacion = cancelacion;
+
+            const bool conectado = web->connect (nullptr);
+            flujo.estado = web->getStatusCode();
+
+            if (! conectado || web->isError())
+            {
+                if (cancelacion != nullptr)
+                    cancelacion->soltar (web.get());
+
+                flujo.web = nullptr;
+                return flujo;
+            }
+
+            if (esRedireccion (flujo.estado) && saltos < maximoRedirecciones)
+            {
+                const auto destino = web->getResponseHeaders()["Location"].trim();
+
+                if (destino.isNotEmpty())
+                {
+                    const auto siguiente = resolver (actual.toString (true), destino);
+                    const auto esquema = esquemaDe (siguiente);
+
+                    if (cancelacion != nullptr)
+                        cancelacion->soltar (web.get());
+
+                    flujo.web = nullptr;
+
+                    // Never leave https, and never leave the web at all.
+                    if ((seguro && esquema != "https") || (esquema != "http" && esquema != "https"))
+                        return flujo;
+
+                    actual = juce::URL (siguiente);
+                    continue;
+                }
+            }
+
+            flujo.longitud = web->getTotalLength();
+            flujo.entrada = std::move (web);
+            return flujo;
+        }
+    }
+
+    bool incompleto (const Flujo& flujo, juce::int64 leidos)
+    {
+        if (flujo.web != nullptr && flujo.web->isError())
+            return true;
+
+        return flujo.longitud >= 0 && leidos != flujo.longitud;
+    }
+
+    std::optional<juce::String> leerTexto (Flujo& flujo, juce::int64 limite)
+    {
+        if (flujo.entrada == nullptr)
+            return juce::String();
+
+        juce::MemoryOutputStream memoria;
+        juce::HeapBlock<char> bloque (65536);
+        juce::int64 leidos = 0;
+
+        for (;;)
+        {
+            const auto n = flujo.entrada->read (bloque, 65536);
+
+            if (n <= 0)
+                break;
+
+            leidos += n;
+
+            if (leidos > limite)
+                return std::nullopt;
+
+            memoria.write (bloque, (size_t) n);
+        }
+
+        if (incompleto (flujo, leidos))
+            return std::nullopt;
+
+        return memoria.toUTF8();
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <mutex>
+
+namespace red
+{
+    // Lets the message thread abort the transfer that a job is blocked on, so
+    // that closing the window does not wait on a stalled server.
+    class Cancelacion
+    {
+    public:
+        // Called on the worker around each blocking stream.
+        bool registrar (juce::WebInputStream* flujo);
+        void soltar (juce::WebInputStream* flujo);
+
+        // Any thread. Aborts the current transfer and every later one.
+        void cancelar();
+        bool cancelada() const noexcept { return cancelado.load(); }
+
+    private:
+        std::mutex candado;
+        juce::WebInputStream* activo = nullptr;
+        std::atomic<bool> cancelado { false };
+    };
+
+    inline constexpr int tiempoConexionMs = 15000;
+    inline constexpr int maximoRedirecciones = 5;
+
+    // An opened input stream and what the server said about it. While it lives,
+    // its HTTP stream stays registered with the cancellation it was opened with.
+    struct Flujo
+    {
+        Flujo() = default;
+        Flujo (Flujo&& otro) noexcept;
+        Flujo& operator= (Flujo&&) = delete;
+        ~Flujo();
+
+        std::unique_ptr<juce::InputStream> entrada;
+        int estado = 0;              // HTTP status; 0 when no HTTP exchange took place
+        juce::int64 longitud = -1;   // announced length, -1 when unknown
+        juce::WebInputStream* web = nullptr;   // the HTTP stream, when it is one
+        Cancelacion* cancelacion = nullptr;
+    };
+
+    // A plain GET (or a local file for a file address) with a 15000 ms connection
+    // time-out, following up to 5 redirects. A redirect from https to any other
+    // scheme is not followed: the stream is then empty and estado the redirect's status.
+    Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion = nullptr);
+
+    // Reads a whole stream into text, or fails when it holds more than limite bytes
+    // or when the transfer broke off.
+    std::optional<juce::String> leerTexto (Flujo& flujo, juce::int64 limite);
+
+    // True when a finished read left the stream in error or short of its announced length.
+    bool incompleto (const Flujo& flujo, juce::int64 leidos);
+}

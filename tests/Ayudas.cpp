@@ -1,0 +1,102 @@
+#include "Ayudas.h"
+#include <cstdlib>
+
+namespace prueba
+{
+    CarpetaTemporal::CarpetaTemporal()
+        : raiz (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getNonexistentChildFile ("vorquelindra-prueba", "", false))
+    {
+        raiz.createDirectory();
+    }
+
+    CarpetaTemporal::~CarpetaTemporal()
+    {
+        raiz.deleteRecursively();
+    }
+
+    void Entorno::recordar (const juce::String& nombre)
+    {
+        if (previos.count (nombre) == 0)
+        {
+            const char* v = std::getenv (nombre.toRawUTF8());
+            previos[nombre] = v != nullptr ? std::optional<juce::String> (juce::String (v)) : std::nullopt;
+        }
+    }
+
+    void Entorno::poner (const juce::String& nombre, const juce::String& valor)
+    {
+        recordar (nombre);
+        ::setenv (nombre.toRawUTF8(), valor.toRawUTF8(), 1);
+    }
+
+    void Entorno::quitar (const juce::String& nombre)
+    {
+        recordar (nombre);
+        ::unsetenv (nombre.toRawUTF8());
+    }
+
+    Entorno::~Entorno()
+    {
+        for (auto& [nombre, valor] : previos)
+        {
+            if (valor)
+                ::setenv (nombre.toRawUTF8(), valor->toRawUTF8(), 1);
+            else
+                ::unsetenv (nombre.toRawUTF8());
+        }
+    }
+
+    Sandbox::Sandbox()
+    {
+        comunes = carpeta / "Common Files";
+        vst3 = comunes.getChildFile ("VST3");
+        aax = comunes.getChildFile ("Avid/Audio/Plug-Ins");
+        entorno.poner ("CommonProgramFiles", comunes.getFullPathName());
+        entorno.poner ("ProgramData", (carpeta / "ProgramData").getFullPathName());
+        entorno.poner ("ProgramFiles", (carpeta / "Program Files").getFullPathName());
+        entorno.poner ("HOME", (carpeta / "home").getFullPathName());
+        entorno.poner ("XDG_CONFIG_HOME", (carpeta / "home/.config").getFullPathName());
+        entorno.poner ("TMPDIR", (carpeta / "tmp").getFullPathName());
+        (carpeta / "home/.config").createDirectory();
+        (carpeta / "tmp").createDirectory();
+    }
+
+    bool esperar (std::function<bool()> condicion, int maximoMs)
+    {
+        const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) maximoMs;
+
+        while (! condicion())
+        {
+            if (juce::Time::getMillisecondCounter() > fin)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return true;
+    }
+
+    void escribir (const juce::File& f, const juce::String& texto)
+    {
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText (texto);
+    }
+
+    juce::File crearBundle (const juce::File& carpeta, const juce::String& nombre,
+                            const juce::String& versionModulo, const juce::String& versionPlist)
+    {
+        auto bundle = carpeta.getChildFile (nombre);
+        bundle.createDirectory();
+
+        if (versionModulo.isNotEmpty())
+            escribir (bundle.getChildFile ("Contents/Resources/moduleinfo.json"),
+                      "{\n  \"Name\": \"" + nombre + "\",\n  \"Version\": \"" + versionModulo + "\"\n}\n");
+
+        if (versionPlist.isNotEmpty())
+            escribir (bundle.getChildFile ("Contents/Info.plist"),
+                      "<plist><dict><key>CFBundleShortVersionString</key>\n<string>" + versionPlist + "</string></dict></plist>");
+
+        return bundle;
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <map>
+
+namespace prueba
+{
+    // A fresh folder under the temporary folder, removed afterwards.
+    struct CarpetaTemporal
+    {
+        CarpetaTemporal();
+        ~CarpetaTemporal();
+
+        juce::File operator/ (const juce::String& ruta) const { return raiz.getChildFile (ruta); }
+
+        juce::File raiz;
+    };
+
+    // Sets environment variables for the life of the object and restores them.
+    struct Entorno
+    {
+        Entorno() = default;
+        ~Entorno();
+
+        void poner (const juce::String& nombre, const juce::String& valor);
+        void quitar (const juce::String& nombre);
+
+    private:
+        std::map<juce::String, std::optional<juce::String>> previos;
+        void recordar (const juce::String& nombre);
+    };
+
+    // Points every folder the program writes to (Common Files, application
+    // data, temporary files, settings) at one temporary folder.
+    struct Sandbox
+    {
+        Sandbox();
+
+        CarpetaTemporal carpeta;
+        Entorno entorno;
+        juce::File comunes, vst3, aax;
+    };
+
+    // Runs the message loop until the condition holds or the time runs out.
+    bool esperar (std::function<bool()> condicion, int maximoMs = 10000);
+
+    // Writes text into a file, creating its folders.
+    void escribir (const juce::File& f, const juce::String& texto);
+
+    // A VST3 bundle folder with moduleinfo.json and/or Info.plist versions.
+    juce::File crearBundle (const juce::File& carpeta, const juce::String& nombre,
+                            const juce::String& versionModulo, const juce::String& versionPlist = {});
+}

@@ -1,0 +1,161 @@
+#include "install/Descarga.h"
+#include "install/Red.h"
+#include "Ayudas.h"
+#include "ServidorPrueba.h"
+#include <gtest/gtest.h>
+
+using prueba::Respuesta;
+
+namespace
+{
+    juce::MemoryBlock bytesDePrueba (size_t n)
+    {
+        juce::MemoryBlock m (n);
+        for (size_t i = 0; i < n; ++i)
+            static_cast<char*> (m.getData())[i] = (char) (i * 7 + 3);
+        return m;
+    }
+
+    struct Descargas : public ::testing::Test
+    {
+        prueba::Servidor servidor;
+        prueba::CarpetaTemporal t;
+        juce::File destino { t / "destino.bin" };
+    };
+}
+
+TEST_F (Descargas, CopiaElCuerpoEntero)
+{
+    const auto datos = bytesDePrueba (300000);
+    servidor.poner ("/ok", Respuesta::datos (datos));
+
+    const auto r = descargar (juce::URL (servidor.direccion ("/ok")), destino, {});
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    juce::MemoryBlock leido;
+    destino.loadFileAsData (leido);
+    EXPECT_EQ (leido, datos);
+}
+
+TEST_F (Descargas, FallosConSusMensajes)
+{
+    servidor.poner ("/vacio", Respuesta::texto (""));
+    auto cortado = Respuesta::datos (bytesDePrueba (5000));
+    cortado.longitudAnunciada = 100000;
+    servidor.poner ("/cortado", cortado);
+
+    prueba::escribir (destino, "previo");
+
+    const auto dir404 = servidor.direccion ("/falta");
+    auto r = descargar (juce::URL (dir404), destino, {});
+    EXPECT_EQ (r.getErrorMessage(), "HTTP 404: " + dir404);
+    EXPECT_EQ (destino.loadFileAsString(), "previo") << "an HTTP failure leaves the target alone";
+
+    const auto dirVacio = servidor.direccion ("/vacio");
+    r = descargar (juce::URL (dirVacio), destino, {});
+    EXPECT_EQ (r.getErrorMessage(), juce::String (juce::CharPointer_UTF8 ("Descarga vac\xc3\xad" "a: ")) + dirVacio);
+    EXPECT_TRUE (destino.existsAsFile());
+    EXPECT_EQ (destino.getSize(), 0);
+
+    const auto dirCortado = servidor.direccion ("/cortado");
+    r = descargar (juce::URL (dirCortado), destino, {});
+    EXPECT_EQ (r.getErrorMessage(), "Descarga incompleta: " + dirCortado);
+
+    // A port nobody listens on: no HTTP exchange at all.
+    juce::StreamingSocket cerrado;
+    cerrado.createListener (0, "127.0.0.1");
+    const auto dirCerrada = "http://127.0.0.1:" + juce::String (cerrado.getBoundPort()) + "/x";
+    cerrado.close();
+    r = descargar (juce::URL (dirCerrada), destino, {});
+    EXPECT_EQ (r.getErrorMessage(), "HTTP 0: " + dirCerrada);
+
+    servidor.poner ("/ok", Respuesta::texto ("hola"));
+    const auto sinCarpeta = t / "no/existe/archivo";
+    r = descargar (juce::URL (servidor.direccion ("/ok")), sinCarpeta, {});
+    EXPECT_EQ (r.getErrorMessage(), "No se puede escribir " + sinCarpeta.getFullPathName());
+}
+
+TEST_F (Descargas, LaDireccionDelMensajeNoLlevaParametros)
+{
+    const auto r = descargar (juce::URL (servidor.direccion ("/falta")).withParameter ("k", "v"), destino, {});
+    EXPECT_EQ (r.getErrorMessage(), "HTTP 404: " + servidor.direccion ("/falta"));
+}
+
+TEST_F (Descargas, SigueRedireccionesDentroDeLaWeb)
+{
+    servidor.poner ("/final", Respuesta::texto ("contenido"));
+    servidor.poner ("/r1", Respuesta::redireccion ("/r2", 301));
+    servidor.poner ("/r2", Respuesta::redireccion (servidor.direccion ("/final"), 307));
+
+    const auto r = descargar (juce::URL (servidor.direccion ("/r1")), destino, {});
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (destino.loadFileAsString(), "contenido");
+
+    // More than five in a row: the sixth answer stands as it is.
+    for (int i = 0; i < 7; ++i)
+        servidor.poner ("/bucle" + juce::String (i), Respuesta::redireccion ("/bucle" + juce::String (i + 1)));
+
+    EXPECT_EQ (descargar (juce::URL (servidor.direccion ("/bucle0")), destino, {}).getErrorMessage(),
+               "HTTP 302: " + servidor.direccion ("/bucle0"));
+
+    // A redirect out of the web is never followed.
+    const auto local = t / "secreto.txt";
+    prueba::escribir (local, "secreto");
+    servidor.poner ("/afuera", Respuesta::redireccion (juce::URL (local).toString (false)));
+    EXPECT_EQ (descargar (juce::URL (servidor.direccion ("/afuera")), destino, {}).getErrorMessage(),
+               "HTTP 302: " + servidor.direccion ("/afuera"));
+}
+
+TEST_F (Descargas, DireccionesDeArchivo)
+{
+    const auto origen = t / "paquete.zip";
+    prueba::escribir (origen, "zipdata");
+
+    ASSERT_TRUE (descargar (juce::URL (origen), destino, {}).wasOk());
+    EXPECT_EQ (destino.loadFileAsString(), "zipdata");
+
+    const auto falta = t / "falta.zip";
+    EXPECT_EQ (descargar (juce::URL (falta), destino, {}).getErrorMessage(),
+               "HTTP 0: " + juce::URL (falta).toString (false));
+}
+
+TEST_F (Descargas, CancelarEntreBloques)
+{
+    servidor.poner ("/grande", Respuesta::datos (bytesDePrueba (1 << 20)));
+
+    auto r = descargar (juce::URL (servidor.direccion ("/grande")), destino, [] { return false; });
+    EXPECT_EQ (r.getErrorMessage(), "cancelado");
+    EXPECT_TRUE (destino.existsAsFile());
+    EXPECT_EQ (destino.getSize(), 0);
+
+    int bloques = 0;
+    r = descargar (juce::URL (servidor.direccion ("/grande")), destino, [&] { return ++bloques < 3; });
+    EXPECT_EQ (r.getErrorMessage(), "cancelado");
+    EXPECT_EQ (bloques, 3);
+}
+
+TEST_F (Descargas, UnServidorQueSeDetieneSeCancelaDesdeOtroHilo)
+{
+    auto parado = Respuesta::datos (bytesDePrueba (10));
+    parado.estancar = true;
+    servidor.poner ("/parado", parado);
+
+    red::Cancelacion cancelacion;
+    juce::Result resultado = juce::Result::ok();
+    std::atomic<bool> hecho { false };
+
+    std::thread hilo ([&]
+    {
+        resultado = descargar (juce::URL (servidor.direccion ("/parado")), destino, {}, &cancelacion);
+        hecho = true;
+    });
+
+    juce::Thread::sleep (500);
+    EXPECT_FALSE (hecho.load());
+    const auto inicio = juce::Time::getMillisecondCounter();
+    cancelacion.cancelar();
+    hilo.join();
+
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 5000u);
+    EXPECT_TRUE (resultado.failed());
+}

@@ -1,0 +1,73 @@
+#include "gestor/Carpetas.h"
+#include "gestor/Catalogo.h"
+#include "plataforma/Plataforma.h"
+#include "Ayudas.h"
+#include <gtest/gtest.h>
+
+using namespace gestor;
+
+TEST (Carpetas, SiguenACommonProgramFiles)
+{
+    prueba::Sandbox s;
+    EXPECT_EQ (carpetaVST3(), s.vst3);
+    EXPECT_EQ (carpetaAAX(), s.aax);
+
+    s.entorno.quitar ("CommonProgramFiles");
+    EXPECT_EQ (carpetaVST3(), juce::File (plataforma::archivosComunesPorDefecto()).getChildFile ("VST3"));
+}
+
+TEST (Deteccion, LeeLaVersionDeCadaBundle)
+{
+    prueba::CarpetaTemporal t;
+    const auto vst3 = t / "VST3";
+    vst3.createDirectory();
+
+    prueba::crearBundle (vst3, "Modulo.vst3", "1.4.2");
+    prueba::crearBundle (vst3, "Plist.vst3", {}, " 2.0 ");
+    prueba::crearBundle (vst3, "Ambos.vst3", "3.1", "9.9");
+    prueba::crearBundle (vst3, "Nada.vst3", {});
+    prueba::escribir (vst3.getChildFile ("Archivo.vst3"), "not a bundle");
+    prueba::escribir (vst3.getChildFile ("Espacios.vst3/Contents/Resources/moduleinfo.json"), "{ \"Version\" :  \" 1.4.2 \" }");
+    prueba::escribir (vst3.getChildFile ("SinClave.vst3/Contents/Resources/moduleinfo.json"), "{ \"Name\": \"x\" }");
+    prueba::escribir (vst3.getChildFile ("SinClave.vst3/Contents/Info.plist"), "<key>CFBundleShortVersionString</key><string>4.0</string>");
+    prueba::escribir (vst3.getChildFile ("PlistSinClave.vst3/Contents/Info.plist"), "<key>CFBundleVersion</key><string>4.0</string>");
+    prueba::escribir (vst3.getChildFile ("Sub/Anidado.vst3/Contents/Resources/moduleinfo.json"), "{ \"Version\": \"1\" }");
+    prueba::escribir (vst3.getChildFile ("Fuera.vst3/Contents/Resources/moduleinfo.json"), "{ \"Version\": \"7\" }");
+    prueba::escribir ((t / "Escapa.vst3/Contents/Resources/moduleinfo.json"), "{ \"Version\": \"8\" }");
+
+    struct Caso { const char* bundle; const char* esperado; };
+    const Caso casos[] = {
+        { "Modulo", "1.4.2" },   { "Plist", "2.0" },      { "Ambos", "3.1" },
+        { "Nada", "?" },         { "Archivo", "?" },      { "Espacios", "1.4.2" },
+        { "SinClave", "4.0" },   { "PlistSinClave", "?" },
+        { "Falta", "" },         { "", "" },              { "Anidado", "" },
+        { "../Escapa", "" },     { "Sub/Anidado", "" },   { "~", "" },
+    };
+
+    Catalogo c;
+    for (const auto& caso : casos)
+    {
+        Plugin p;
+        p.bundle = caso.bundle;
+        p.versionInstalada = "stale";
+        c.plugins.add (p);
+    }
+
+    c.detectarInstaladas (vst3);
+
+    for (int i = 0; i < (int) std::size (casos); ++i)
+        EXPECT_EQ (c.plugins[i].versionInstalada, juce::String (casos[i].esperado)) << "bundle " << casos[i].bundle;
+}
+
+TEST (Deteccion, SoloAAXCuentaComoNoInstalado)
+{
+    prueba::Sandbox s;
+    prueba::crearBundle (s.aax, "Solo.aaxplugin", "1.0");
+
+    Catalogo c;
+    Plugin p;
+    p.bundle = "Solo";
+    c.plugins.add (p);
+    c.detectarInstaladas (carpetaVST3());
+    EXPECT_TRUE (c.plugins[0].versionInstalada.isEmpty());
+}

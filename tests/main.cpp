@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <csignal>
+
+int main (int argc, char** argv)
+{
+    // The test server writes to clients that may hang up (a cancelled download).
+    std::signal (SIGPIPE, SIG_IGN);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,182 @@
+#include "ui/Tarjeta.h"
+#include "ui/Aspecto.h"
+#include "ui/Textos.h"
+#include "gestor/Comprobacion.h"
+#include "gestor/Versiones.h"
+
+using gestor::EstadoPlugin;
+
+Tarjeta::Tarjeta()
+{
+    addAndMakeVisible (boton);
+    boton.onClick = [this]
+    {
+        if (alPulsar)
+            alPulsar (plugin);
+    };
+}
+
+juce::Colour Tarjeta::colorDe (const gestor::Plugin& p)
+{
+    return juce::Colour::fromString ("ff" + p.color.removeCharacters ("#"));
+}
+
+juce::String Tarjeta::textoNovedades (const gestor::Plugin& p, bool enIngles)
+{
+    juce::StringArray lista;
+
+    for (const auto& n : p.novedades)
+        if (gestor::compararVersiones (p.versionInstalada, n.version) < 0
+            && gestor::compararVersiones (n.version, p.version) <= 0)
+            lista.addIfNotAlreadyThere (enIngles ? n.en : n.es);
+
+    if (! lista.isEmpty())
+        return lista.joinIntoString (textos::separadorNotas());
+
+    return textos::novedadesPorDefecto (enIngles);
+}
+
+void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
+{
+    plugin = nuevo;
+
+    if (fotoDe != plugin.imagen || foto.isNull())
+    {
+        const auto archivo = gestor::archivoImagen (plugin.imagen);
+        foto = (plugin.imagen.isNotEmpty() && archivo.existsAsFile()) ? juce::ImageFileFormat::loadFrom (archivo)
+                                                                      : juce::Image();
+        fotoDe = plugin.imagen;
+    }
+
+    const auto estado = gestor::estadoDe (plugin);
+
+    switch (estado)
+    {
+        case EstadoPlugin::noInstalado:             boton.setButtonText (textos::botonInstalar (plugin.version)); break;
+        case EstadoPlugin::actualizacionDisponible: boton.setButtonText (textos::botonActualizar (plugin.version)); break;
+        case EstadoPlugin::alDia:                   boton.setButtonText (textos::botonInstalado()); break;
+    }
+
+    estiloBoton (boton, estado != EstadoPlugin::alDia);
+    boton.setEnabled (estado != EstadoPlugin::alDia && ! ocupado);
+    repaint();
+}
+
+void Tarjeta::resized()
+{
+    boton.setBounds (16, getHeight() - 50, juce::jmax (0, getWidth() - 32), 34);
+}
+
+void Tarjeta::paint (juce::Graphics& g)
+{
+    const auto estado = gestor::estadoDe (plugin);
+    const auto color = colorDe (plugin);
+    const auto anchoTexto = juce::jmax (0, getWidth() - 32);
+    auto b = getLocalBounds();
+
+    g.fillAll (paleta::superficie);
+
+    // Version line and price label.
+    auto franja = b.removeFromTop (32);
+    const juce::Rectangle<int> areaTexto (16, franja.getY(), anchoTexto, franja.getHeight());
+
+    juce::AttributedString linea;
+    linea.setJustification (juce::Justification::centredLeft);
+    const auto normal = fuente (12.5f, false);
+    const auto negrita = fuente (12.5f, true);
+
+    switch (estado)
+    {
+        case EstadoPlugin::noInstalado:
+            linea.append (textos::versionNoInstalada() + "  ", normal, paleta::gris);
+            linea.append (plugin.version, negrita, color);
+            break;
+        case EstadoPlugin::actualizacionDisponible:
+            linea.append (plugin.versionInstalada + textos::flecha(), normal, paleta::gris);
+            linea.append (plugin.version, negrita, color);
+            break;
+        case EstadoPlugin::alDia:
+            linea.append (plugin.versionInstalada, normal, paleta::gris);
+            break;
+    }
+
+    linea.draw (g, areaTexto.toFloat());
+
+    g.setFont (fuente (11.0f, true, 0.1f));
+    g.setColour (plugin.gratis ? paleta::azul : paleta::dorado);
+    g.drawText (plugin.gratis ? textos::gratis() : textos::dePago(), areaTexto, juce::Justification::centredRight, true);
+
+    // Picture, or the initial on a tinted field.
+    auto areaFoto = b.removeFromTop (150);
+
+    if (foto.isValid())
+    {
+        juce::Graphics::ScopedSaveState estadoGrafico (g);
+        g.reduceClipRegion (areaFoto);
+        g.drawImage (foto, areaFoto.toFloat(),
+                     juce::RectanglePlacement::xMid | juce::RectanglePlacement::yTop | juce::RectanglePlacement::fillDestination);
+        const auto abajo = (float) areaFoto.getBottom();
+        g.setGradientFill (juce::ColourGradient (paleta::superficie.withAlpha (0.0f), 0.0f, abajo - 50.0f,
+                                                 paleta::superficie, 0.0f, abajo, false));
+        g.fillRect (areaFoto);
+    }
+    else
+    {
+        g.setColour (color.withAlpha (0.08f));
+        g.fillRect (areaFoto);
+        g.setColour (color.withAlpha (0.7f));
+        g.setFont (fuente (56.0f, true));
+        g.drawText (plugin.nombre.substring (0, 1), areaFoto, juce::Justification::centred, true);
+    }
+
+    g.setColour (color);
+    g.fillRect (areaFoto.getX(), areaFoto.getY(), getWidth(), 2);
+
+    // Title with its colour bar, and the description.
+    auto cuerpo = b.withTrimmedLeft (juce::jmin (16, b.getWidth())).withWidth (anchoTexto).withTrimmedTop (10);
+    auto filaTitulo = cuerpo.removeFromTop (28);
+
+    g.setColour (color);
+    g.fillRect (filaTitulo.getX(), filaTitulo.getY() + 4, 4, juce::jmax (0, filaTitulo.getHeight() - 8));
+
+    g.setColour (paleta::crema);
+    g.setFont (fuente (22.0f, true));
+    g.drawText (plugin.nombre, filaTitulo.withTrimmedLeft (14), juce::Justification::centredLeft, true);
+
+    auto filaDescripcion = cuerpo.removeFromTop (22);
+    g.setColour (paleta::gris);
+    g.setFont (fuente (13.5f, false));
+    g.drawFittedText (esIngles() ? plugin.descripcionEn : plugin.descripcionEs,
+                      filaDescripcion, juce::Justification::centredLeft, 1, 0.0f);
+
+    // Status badge.
+    const auto textoInsignia = estado == EstadoPlugin::noInstalado ? textos::noInstalado()
+                             : estado == EstadoPlugin::actualizacionDisponible ? textos::actualizacionDisponible()
+                                                                               : textos::alDia();
+    const auto colorInsignia = estado == EstadoPlugin::noInstalado ? paleta::gris
+                             : estado == EstadoPlugin::actualizacionDisponible ? paleta::dorado
+                                                                               : paleta::azul;
+    const auto fuenteInsignia = fuente (11.0f, true, 0.1f);
+    juce::GlyphArrangement glifos;
+    glifos.addLineOfText (fuenteInsignia, textoInsignia, 0.0f, 0.0f);
+    const auto anchoInsignia = (int) std::ceil (glifos.getBoundingBox (0, -1, true).getWidth()) + 16;
+    const juce::Rectangle<int> insignia (16, filaDescripcion.getBottom() + 6, juce::jmin (anchoTexto, anchoInsignia), 22);
+
+    g.setColour (colorInsignia);
+    g.drawRect (insignia, 1);
+    g.setFont (fuenteInsignia);
+    g.drawText (textoInsignia, insignia, juce::Justification::centred, true);
+
+    // Release notes, only while an update waits.
+    if (estado == EstadoPlugin::actualizacionDisponible)
+    {
+        g.setColour (paleta::crema);
+        g.setFont (fuente (12.5f, false));
+        g.drawFittedText (textoNovedades (plugin, esIngles()),
+                          juce::Rectangle<int> (16, filaDescripcion.getBottom() + 34, anchoTexto, 34),
+                          juce::Justification::topLeft, 2, 0.9f);
+    }
+
+    g.setColour (paleta::borde);
+    g.drawRect (getLocalBounds(), 1);
+}

@@ -1,0 +1,77 @@
+#include "ui/Textos.h"
+
+std::atomic<bool> ingles { false };
+
+bool esIngles() noexcept
+{
+    return ingles.load (std::memory_order_relaxed);
+}
+
+juce::String texto (const juce::String& es, const juce::String& en)
+{
+    return esIngles() ? en : es;
+}
+
+
+namespace textos
+{
+    juce::String subtitulo()              { return texto ("GESTOR DE PLUGINS", "PLUGIN MANAGER"); }
+    juce::String comprobar()              { return texto ("COMPROBAR", "CHECK"); }
+    juce::String idioma()                 { return texto ("EN", "ES"); }
+    juce::String ayudaIdioma()            { return texto ("Switch to English", utf8 ("Cambiar a espa\xc3\xb1ol")); }
+    juce::String comprobando()            { return texto (utf8 ("Comprobando versiones\xe2\x80\xa6"), utf8 ("Checking versions\xe2\x80\xa6")); }
+    juce::String descargandoGestor()      { return texto (utf8 ("Descargando el gestor nuevo\xe2\x80\xa6"), utf8 ("Downloading the new manager\xe2\x80\xa6")); }
+    juce::String botonInstalado()         { return texto ("INSTALADO", "INSTALLED"); }
+    juce::String noInstalado()            { return texto ("NO INSTALADO", "NOT INSTALLED"); }
+    juce::String actualizacionDisponible(){ return texto (utf8 ("ACTUALIZACI\xc3\x93N DISPONIBLE"), "UPDATE AVAILABLE"); }
+    juce::String alDia()                  { return texto (utf8 ("AL D\xc3\x8d" "A"), "UP TO DATE"); }
+    juce::String gratis()                 { return texto ("GRATIS", "FREE"); }
+    juce::String dePago()                 { return texto ("DE PAGO", "PAID"); }
+    juce::String versionNoInstalada()     { return texto ("no instalado", "not installed"); }
+    juce::String novedadesPorDefecto (bool enIngles)
+    {
+        return enIngles ? juce::String ("Bug fixes and quality-of-life improvements")
+                        : utf8 ("Correcci\xc3\xb3n de errores y mejoras de uso");
+    }
+
+    juce::String errorCatalogo()
+    {
+        return texto (utf8 ("No se pudo leer el cat\xc3\xa1logo. \xc2\xbfHay conexi\xc3\xb3n a internet?"),
+                      "Could not read the catalog. Are you online?");
+    }
+
+    juce::String actualizarTodo (int cantidad)
+    {
+        return texto ("ACTUALIZAR TODO", "UPDATE ALL") + " (" + juce::String (cantidad) + ")";
+    }
+
+    juce::String gestorNuevo (const juce::String& version)
+    {
+        return texto ("NUEVO GESTOR ", "NEW MANAGER ") + version;
+    }
+
+    juce::String comprobado (const juce::String& hora, const juce::String& dominio)
+    {
+        return texto ("Comprobado a las ", "Checked at ") + hora + separadorEstado() + dominio;
+    }
+
+    juce::String descargando (const juce::String& etiqueta)
+    {
+        return texto ("Descargando ", "Downloading ") + etiqueta + elipsis();
+    }
+
+    juce::String instalado (int cantidad)
+    {
+        return texto (cantidad == 1 ? "Instalado. " : "Instalados. ", "Installed. ")
+             + texto ("Si tu DAW estaba abierto, vuelve a escanear los plugins.",
+                      "If your DAW was open, rescan your plugins.");
+    }
+
+    juce::String botonInstalar (const juce::String& version)   { return texto ("INSTALAR ", "INSTALL ") + version; }
+    juce::String botonActualizar (const juce::String& version) { return texto ("ACTUALIZAR A ", "UPDATE TO ") + version; }
+
+    juce::String flecha()          { return utf8 ("  \xe2\x86\x92  "); }
+    juce::String separadorNotas()  { return utf8 (" \xc2\xb7 "); }
+    juce::String separadorEstado() { return utf8 ("  \xc2\xb7  "); }
+    juce::String elipsis()         { return utf8 ("\xe2\x80\xa6"); }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "install/Mensajes.h"
+#include <atomic>
+
+// The process-wide language flag: true shows English. Written on the message
+// thread only, read by jobs on the worker too.
+extern std::atomic<bool> ingles;
+
+bool esIngles() noexcept;
+
+// The English text when English is active, else the Spanish one.
+juce::String texto (const juce::String& es, const juce::String& en);
+
+
+// Every text the interface shows in both languages.
+namespace textos
+{
+    juce::String subtitulo();
+    juce::String comprobar();
+    juce::String actualizarTodo (int cantidad);
+    juce::String idioma();
+    juce::String ayudaIdioma();
+    juce::String gestorNuevo (const juce::String& version);
+    juce::String comprobando();
+    juce::String errorCatalogo();
+    juce::String comprobado (const juce::String& hora, const juce::String& dominio);
+    juce::String descargando (const juce::String& etiqueta);
+    juce::String descargandoGestor();
+    juce::String instalado (int cantidad);
+    juce::String botonInstalar (const juce::String& version);
+    juce::String botonActualizar (const juce::String& version);
+    juce::String botonInstalado();
+    juce::String noInstalado();
+    juce::String actualizacionDisponible();
+    juce::String alDia();
+    juce::String gratis();
+    juce::String dePago();
+    juce::String versionNoInstalada();
+    juce::String novedadesPorDefecto (bool enIngles);
+
+    // Same in both languages.
+    inline constexpr const char* marca = "VORQUELINDRA";
+    inline constexpr const char* titulo = "Vorquelindra";
+    juce::String flecha();          // "  →  "
+    juce::String separadorNotas();  // " · "
+    juce::String separadorEstado(); // "  ·  "
+    juce::String elipsis();         // "…"
+}

@@ -1,0 +1,228 @@
+#include "ui/Ventana.h"
+#include "ui/Aspecto.h"
+#include "ui/Textos.h"
+#include "gestor/Carpetas.h"
+#include "gestor/Comprobacion.h"
+#include "gestor/Versiones.h"
+#include "plataforma/Plataforma.h"
+#include "Configuracion.h"
+
+Ventana::Ventana (const juce::String& rutaCatalogo)
+    : juce::Thread ("gestor")
+{
+    juce::PropertiesFile::Options opciones;
+    opciones.applicationName = "Gestor";
+    opciones.filenameSuffix = "settings";
+    opciones.folderName = "Vorquelindra";
+    ajustes.setStorageParameters (opciones);
+
+    const auto idiomaPorDefecto = plataforma::idiomaUsuario().startsWith ("es") ? "es" : "en";
+    const auto* usuario = ajustes.getUserSettings();
+    ingles = (usuario != nullptr ? usuario->getValue ("idioma", idiomaPorDefecto) : juce::String (idiomaPorDefecto)) == "en";
+
+    if (rutaCatalogo.isNotEmpty())
+    {
+        ubicacionCatalogo = rutaCatalogo;
+        baseDescargas = juce::File (rutaCatalogo).getParentDirectory().getFullPathName();
+    }
+    else
+    {
+        ubicacionCatalogo = juce::String (configuracion::baseDescargas) + "catalogo.json";
+        baseDescargas = configuracion::baseDescargas;
+    }
+
+    for (auto* b : { &botonComprobar, &botonActualizarTodo, &botonIdioma, &botonGestorNuevo })
+        addAndMakeVisible (b);
+
+    estiloBoton (botonComprobar, false);
+    estiloBoton (botonIdioma, false);
+    estiloBoton (botonActualizarTodo, true);
+    estiloBoton (botonGestorNuevo, false, paleta::dorado);
+    botonGestorNuevo.setVisible (false);
+
+    botonComprobar.onClick = [this] { lanzar ([this] { trabajoComprobar(); }); };
+    botonActualizarTodo.onClick = [this] { actualizarTodo(); };
+    botonIdioma.onClick = [this] { alternarIdioma(); };
+
+    vista.setViewedComponent (&contenido, false);
+    vista.setScrollBarsShown (true, false);
+    addAndMakeVisible (vista);
+
+    // What a self-update left behind.
+    const auto programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    programa.getSiblingFile (programa.getFileName() + ".old").deleteRecursively();
+
+    setSize (1100, 760);
+    lanzar ([this] { trabajoComprobar(); });
+}
+
+Ventana::~Ventana()
+{
+    // The worker reads members: stop it before any of them goes.
+    signalThreadShouldExit();
+    cancelacion.cancelar();
+    stopThread (8000);
+}
+
+void Ventana::refrescar()
+{
+    const bool ocupado = isThreadRunning();
+    const auto n = gestor::pluginsConActualizacion (catalogo).size();
+
+    while (tarjetas.size() < catalogo.plugins.size())
+    {
+        auto* t = tarjetas.add (new Tarjeta());
+        contenido.addAndMakeVisible (t);
+        t->alPulsar = [this] (const gestor::Plugin& p) { alInstalar (p); };
+    }
+
+    while (tarjetas.size() > catalogo.plugins.size())
+        tarjetas.removeLast();
+
+    if (tarjetas.isEmpty())
+        tarjetas.clear (true);
+
+    for (int i = 0; i < tarjetas.size(); ++i)
+        tarjetas[i]->actualizar (catalogo.plugins.getReference (i), ocupado);
+
+    botonComprobar.setButtonText (textos::comprobar());
+    botonComprobar.setEnabled (! ocupado);
+
+    botonIdioma.setButtonText (textos::idioma());
+    botonIdioma.setTooltip (textos::ayudaIdioma());
+
+    botonActualizarTodo.setButtonText (textos::actualizarTodo (n));
+    botonActualizarTodo.setEnabled (n >= 1 && ! ocupado);
+
+    botonGestorNuevo.setVisible (gestor::hayGestorNuevo (catalogo, configuracion::version));
+    botonGestorNuevo.setEnabled (! ocupado);
+    botonGestorNuevo.setButtonText (textos::gestorNuevo (catalogo.versionGestor));
+
+    resized();
+    repaint();
+}
+
+void Ventana::alternarIdioma()
+{
+    ingles = ! esIngles();
+
+    if (auto* usuario = ajustes.getUserSettings())
+        usuario->setValue ("idioma", esIngles() ? "en" : "es");
+
+    refrescar();
+}
+
+juce::String Ventana::textoEstadoInstalado (const juce::Result& resultado, int cantidad)
+{
+    return resultado.failed() ? resultado.getErrorMessage() : textos::instalado (cantidad);
+}
+
+void Ventana::trasComprobar (gestor::Catalogo nuevo)
+{
+    catalogo = std::move (nuevo);
+    estado = textos::comprobado (juce::Time::getCurrentTime().formatted ("%H:%M"), configuracion::dominio);
+    estadoError = false;
+    refrescar();
+
+    if (captura != juce::File())
+    {
+        auto s = seguro;
+        juce::Timer::callAfterDelay (800, [s]
+        {
+            if (auto* v = s.getComponent())
+                v->capturar();
+        });
+    }
+}
+
+void Ventana::trasInstalar (gestor::Catalogo nuevo, juce::Result resultado, int cantidad)
+{
+    catalogo = std::move (nuevo);
+    estadoError = resultado.failed();
+    estado = textoEstadoInstalado (resultado, cantidad);
+    refrescar();
+}
+
+void Ventana::capturar()
+{
+    const auto imagen = createComponentSnapshot (getLocalBounds(), true, 2.0f);
+
+    // A folder in its place is never deleted or replaced.
+    if (captura.existsAsFile())
+        captura.deleteFile();
+
+    if (! captura.isDirectory())
+    {
+        juce::FileOutputStream salida (captura, 16384);
+
+        if (salida.openedOk())
+            juce::PNGImageFormat().writeImageToStream (imagen, salida);
+    }
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+//==============================================================================
+void Ventana::lanzar (std::function<void()> trabajo)
+{
+    if (isThreadRunning())
+        return;
+
+    tarea = std::move (trabajo);
+    startThread();
+    refrescar();
+}
+
+void Ventana::run()
+{
+    if (tarea)
+        tarea();
+
+    // The job's last callback may have run while this thread was still alive;
+    // one more rebuild once it has ended shows the idle state.
+    auto s = seguro;
+    juce::MessageManager::callAsync ([s]
+    {
+        if (auto* v = s.getComponent())
+        {
+            v->waitForThreadToExit (-1);
+            v->refrescar();
+        }
+    });
+}
+
+void Ventana::ponerEstado (const juce::String& mensaje, bool esError)
+{
+    auto s = seguro;
+    juce::MessageManager::callAsync ([s, mensaje, esError]
+    {
+        if (auto* v = s.getComponent())
+        {
+            v->estado = mensaje;
+            v->estadoError = esError;
+            v->refrescar();
+        }
+    });
+}
+
+//==============================================================================
+void Ventana::trabajoComprobar()
+{
+    ponerEstado (textos::comprobando(), false);
+
+    auto nuevo = gestor::comprobar (ubicacionCatalogo, gestor::carpetaVST3(), &cancelacion);
+
+    if (! nuevo)
+    {
+        ponerEstado (textos::errorCatalogo(), true);
+        return;
+    }
+
+    auto s = seguro;
+    juce::MessageManager::callAsync ([s, c = std::move (*nuevo)]() mutable
+    {
+        if (auto* v = s.getComponent())
+            v->trasComprobar (std::move (c));
+    });
+}

@@ -111,7 +111,9 @@ namespace red
             const bool conectado = web->connect (nullptr);
             flujo.estado = web->getStatusCode();
 
-            if (! conectado || web->isError())
+            // A transfer that broke off after the server answered still gives its
+            // stream: the reader then reports it as incomplete.
+            if (! conectado || (web->isError() && flujo.estado == 0))
             {
                 if (cancelacion != nullptr)
                     cancelacion->soltar (web.get());

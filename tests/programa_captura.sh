@@ -4,9 +4,14 @@
 set -euo pipefail
 programa="$1"; fuente="$2"
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
-export HOME="$tmp/home" TMPDIR="$tmp/tmp" CommonProgramFiles="$tmp/Common Files" LANG=en_US.UTF-8
 unset LC_ALL LC_MESSAGES
-mkdir -p "$HOME" "$TMPDIR"
-"$fuente/demo/preparar.sh" "$tmp/demo" "$CommonProgramFiles"
-timeout 60 "$programa" --catalogo "$tmp/demo/catalogo.json" --captura "$tmp/captura.png"
-python3 "$fuente/tests/revisar_captura.py" "$tmp/captura.png"
+
+# Once per language: the first start follows the system language.
+for idioma in en_US.UTF-8 es_ES.UTF-8; do
+    caja="$tmp/$idioma"
+    export HOME="$caja/home" TMPDIR="$caja/tmp" CommonProgramFiles="$caja/Common Files" LANG="$idioma"
+    mkdir -p "$HOME" "$TMPDIR"
+    "$fuente/demo/preparar.sh" "$caja/demo" "$CommonProgramFiles"
+    timeout 60 "$programa" --catalogo "$caja/demo/catalogo.json" --captura "$caja/captura.png"
+    python3 "$fuente/tests/revisar_captura.py" "$caja/captura.png"
+done

@@ -29,6 +29,13 @@ def main():
         igual("card 0 colour line", 30, 116 + 32, "d7b579")
         igual("card 0 surface", 25, 116 + 186, "181613")
         igual("update-all fill (primario)", 1100 - 20 - 5, 80, "ede7db")
+        igual("check button fill", 25, 80, "181613")
+        igual("new-manager button accent outline", 1100 - 232 + 1, 30, "d7b579")
+        igual("card 0 update button fill", 20 + 20, 116 + 318, "ede7db")
+        igual("card 1 installed button: no fill", 20 + 350 + 20, 116 + 318, "181613")
+        igual("card 1 colour bar", 20 + 350 + 17, 116 + 200, "93a7b8")
+        igual("card 2 badge outline", 20 + 700 + 16, 116 + 259, "d7b579")
+        igual("card 3 tinted field", 25, 116 + 364 + 40, "20241e", tolerancia=3)
 
     for f in fallos:
         print("FAIL:", f)

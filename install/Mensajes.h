@@ -18,4 +18,17 @@ namespace mensajes
     inline juce::String discoLleno (const juce::File& f)                  { return "Disco lleno: " + f.getFullPathName(); }
     inline juce::String descargaVacia (const juce::String& direccion)     { return utf8 ("Descarga vac\xc3\xad" "a: ") + direccion; }
     inline juce::String descargaIncompleta (const juce::String& direccion){ return "Descarga incompleta: " + direccion; }
+
+    // Unpacking and installing plugin packages.
+    inline juce::String zipDanado (const juce::File& zip)                 { return utf8 ("Zip da\xc3\xb1" "ado: ") + zip.getFileName(); }
+    inline juce::String noSePuedeReemplazar (const juce::File& bundle)    { return "No se puede reemplazar " + bundle.getFullPathName() + utf8 (" (\xc2\xbf" "est\xc3\xa1" " abierto el DAW?)"); }
+    inline juce::String noSePuedeCopiar (const juce::File& bundle)        { return "No se puede copiar en " + bundle.getFullPathName(); }
+    inline juce::String zipSinPlugins (const juce::File& carpeta)         { return "El zip no trae plugins: " + carpeta.getFileName(); }
+    inline juce::String nombreNoValido (const juce::String& nombre)       { return utf8 ("Nombre no v\xc3\xa1" "lido en el cat\xc3\xa1" "logo: ") + nombre; }
+
+    // Replacing the manager with a new one.
+    inline juce::String noTrae (const juce::String& paquete, const juce::File& programa) { return paquete + " no trae " + programa.getFileName(); }
+    inline juce::String firmaNoValida (const juce::File& programa)        { return utf8 ("Firma no v\xc3\xa1" "lida en el gestor nuevo: ") + programa.getFileName(); }
+    inline juce::String noSePuedeApartar (const juce::File& programa)     { return "No se puede apartar " + programa.getFullPathName(); }
+    inline juce::String noSePuedeColocarGestor (const juce::File& programa) { return "No se puede colocar el gestor nuevo en " + programa.getFullPathName(); }
 }

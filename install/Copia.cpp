@@ -1,0 +1,84 @@
+#include "install/Copia.h"
+#include "install/Mensajes.h"
+
+namespace copia
+{
+    juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
+                         const juce::File& destino, juce::int64 limite, juce::int64& escritos)
+    {
+        constexpr int tamanoBloque = 65536;
+        juce::HeapBlock<char> bloque (tamanoBloque);
+        escritos = 0;
+
+        while (escritos <= limite)
+        {
+            const auto pedir = (int) juce::jmin ((juce::int64) tamanoBloque, limite - escritos + 1);
+            const auto n = entrada.read (bloque, pedir);
+
+            if (n <= 0)
+                break;
+
+            if (! salida.write (bloque, (size_t) n))
+                return juce::Result::fail (mensajes::discoLleno (destino));
+
+            escritos += n;
+        }
+
+        salida.flush();
+
+        if (salida.getStatus().failed())
+            return juce::Result::fail (mensajes::discoLleno (destino));
+
+        return juce::Result::ok();
+    }
+
+    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino)
+    {
+        juce::FileInputStream entrada (origen);
+
+        if (entrada.failedToOpen())
+            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+
+        destino.deleteFile();
+        const auto tamano = origen.getSize();
+        juce::int64 escritos = 0;
+
+        {
+            juce::FileOutputStream salida (destino);
+
+            if (salida.failedToOpen())
+                return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
+
+            if (auto r = volcar (entrada, salida, destino, tamano, escritos); r.failed())
+                return r;
+        }
+
+        if (escritos != tamano || destino.getSize() != tamano)
+            return juce::Result::fail (mensajes::discoLleno (destino));
+
+        destino.setLastModificationTime (origen.getLastModificationTime());
+        return juce::Result::ok();
+    }
+
+    juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino)
+    {
+        if (origen.isSymbolicLink() || ! destino.createDirectory())
+            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+
+        // Plain files first, then the subfolders, each without following links.
+        for (const auto& hijo : origen.findChildFiles (juce::File::findFiles, false))
+        {
+            if (hijo.isSymbolicLink())
+                return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+
+            if (auto r = copiarArchivo (hijo, destino.getChildFile (hijo.getFileName())); r.failed())
+                return r;
+        }
+
+        for (const auto& hijo : origen.findChildFiles (juce::File::findDirectories, false))
+            if (auto r = copiarCarpeta (hijo, destino.getChildFile (hijo.getFileName())); r.failed())
+                return r;
+
+        return juce::Result::ok();
+    }
+}

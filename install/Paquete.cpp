@@ -1,0 +1,171 @@
+#include "install/Paquete.h"
+#include "install/Copia.h"
+#include "install/Mensajes.h"
+
+namespace
+{
+    // One entry, written with checked writes and never past the size the zip
+    // declares for it: a corrupt or lying entry is a damaged zip, a short write
+    // a full disk. Mirrors JUCE's own unpacker otherwise (same messages).
+    juce::Result descomprimirEntrada (juce::ZipFile& archivo, int i, const juce::File& carpeta, const juce::File& zip)
+    {
+        const auto* entrada = archivo.getEntry (i);
+
+       #if JUCE_WINDOWS
+        const auto ruta = entrada->filename;
+       #else
+        const auto ruta = entrada->filename.replaceCharacter ('\\', '/');
+       #endif
+
+        if (ruta.isEmpty())
+            return juce::Result::ok();
+
+        const auto destino = carpeta.getChildFile (ruta);
+
+        if (! destino.isAChildOf (carpeta))
+            return juce::Result::fail ("Entry " + ruta + " is outside the target directory");
+
+        if (ruta.endsWithChar ('/') || ruta.endsWithChar ('\\'))
+            return destino.createDirectory();
+
+        std::unique_ptr<juce::InputStream> entradaZip (archivo.createStreamForEntry (i));
+
+        if (entradaZip == nullptr)
+            return juce::Result::fail ("Failed to open the zip file for reading");
+
+        if (destino.exists() && ! destino.deleteFile())
+            return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
+
+        if (! destino.getParentDirectory().createDirectory())
+            return juce::Result::fail ("Failed to create target folder: " + destino.getParentDirectory().getFullPathName());
+
+        const auto declarado = entrada->uncompressedSize;
+        juce::int64 escritos = 0;
+
+        {
+            juce::FileOutputStream salida (destino);
+
+            if (salida.failedToOpen())
+                return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
+
+            if (auto r = copia::volcar (*entradaZip, salida, destino, declarado, escritos); r.failed())
+                return r;
+        }
+
+        // More or fewer bytes than declared: the entry is corrupt or lies.
+        if (escritos != declarado)
+            return juce::Result::fail (mensajes::zipDanado (zip));
+
+        if (destino.getSize() != declarado)
+            return juce::Result::fail (mensajes::discoLleno (destino));
+
+        destino.setCreationTime (entrada->fileTime);
+        destino.setLastModificationTime (entrada->fileTime);
+        destino.setLastAccessTime (entrada->fileTime);
+        return juce::Result::ok();
+    }
+
+    // Puts the new bundle in place so that either it is complete there or the
+    // old one is untouched: copy beside the destination (same volume), move the
+    // old one aside, move the new one in, then drop the old one.
+    juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino)
+    {
+        const auto nuevo = destino.getSiblingFile ("." + destino.getFileName() + ".nuevo");
+        const auto viejo = destino.getSiblingFile ("." + destino.getFileName() + ".viejo");
+
+        nuevo.deleteRecursively (false);
+
+        if (copia::copiarCarpeta (bundle, nuevo).failed())
+        {
+            nuevo.deleteRecursively (false);
+            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+        }
+
+        const bool habia = destino.exists();
+
+        if (habia)
+        {
+            viejo.deleteRecursively (false);
+
+            if (! destino.moveFileTo (viejo))
+            {
+                nuevo.deleteRecursively (false);
+                return juce::Result::fail (mensajes::noSePuedeReemplazar (destino));
+            }
+        }
+
+        if (! nuevo.moveFileTo (destino))
+        {
+            if (habia)
+                viejo.moveFileTo (destino);
+
+            nuevo.deleteRecursively (false);
+            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+        }
+
+        // A host still holding a file of the old bundle only leaves it behind.
+        if (habia)
+            viejo.deleteRecursively (false);
+
+        return juce::Result::ok();
+    }
+}
+
+juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta)
+{
+    juce::ZipFile archivo (zip);
+    const auto n = archivo.getNumEntries();
+
+    if (n == 0)
+        return juce::Result::fail (mensajes::zipDanado (zip));
+
+    // The unpacker would create the link, and a later entry of the same name
+    // would then be written wherever it points.
+    for (int i = 0; i < n; ++i)
+        if (archivo.getEntry (i)->isSymbolicLink)
+            return juce::Result::fail (mensajes::zipDanado (zip));
+
+    carpeta.createDirectory();
+
+    for (int i = 0; i < n; ++i)
+        if (auto r = descomprimirEntrada (archivo, i, carpeta, zip); r.failed())
+            return r;
+
+    return juce::Result::ok();
+}
+
+juce::Result instalarBundles (const juce::File& carpeta,
+                              const juce::File& carpetaVST3,
+                              const juce::File& carpetaAAX)
+{
+    int instalados = 0;
+
+    // Bundle names are matched here rather than by the walk's wildcard, which
+    // follows the file system's letter case: X.VST3 is a bundle too.
+    for (const auto& elemento : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findDirectories))
+    {
+        const auto bundle = elemento.getFile();
+
+        if (! bundle.hasFileExtension ("vst3;aaxplugin"))
+            continue;
+
+        // A bundle directly inside another one travels with its parent.
+        if (bundle.getParentDirectory().hasFileExtension ("vst3;aaxplugin"))
+            continue;
+
+        const auto destino = (bundle.hasFileExtension ("aaxplugin") ? carpetaAAX : carpetaVST3)
+                                 .getChildFile (bundle.getFileName());
+
+        destino.getParentDirectory().createDirectory();
+
+        if (auto r = reemplazarBundle (bundle, destino); r.failed())
+            return r;
+
+        ++instalados;
+    }
+
+    if (instalados == 0)
+        return juce::Result::fail (mensajes::zipSinPlugins (carpeta));
+
+    return juce::Result::ok();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Plugin packages: zip archives holding ".vst3" and ".aaxplugin" bundle folders
+// at any depth. Both routines block and run on the worker thread only; their
+// messages are Spanish and shown as they are in both languages.
+
+// Unpacks the zip into carpeta, overwriting what is there. The zip is left in place.
+// A package that carries symbolic links is refused, and every unpacked file must
+// hold all the bytes its entry announces.
+juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta);
+
+// Copies every bundle found in the unpacked folder into the VST3 or AAX folder,
+// replacing an installed bundle of the same name. Stops at the first failure;
+// bundles copied before it stay installed.
+juce::Result instalarBundles (const juce::File& carpeta,
+                              const juce::File& carpetaVST3,
+                              const juce::File& carpetaAAX);

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <utility>
+#include <vector>
+
+#if JUCE_LINUX
+ #include <fcntl.h>
+ #include <linux/fs.h>
+ #include <sys/ioctl.h>
+ #include <unistd.h>
+#elif JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+#endif
+
+namespace prueba
+{
+    using Entradas = std::vector<std::pair<juce::String, juce::String>>;
+
+    // A zip holding the given entries (stored path, text), deflated unless nivel is 0.
+    inline void crearZip (const juce::File& zip, const Entradas& entradas, int nivel = 6)
+    {
+        juce::ZipFile::Builder constructor;
+
+        for (const auto& [ruta, texto] : entradas)
+            constructor.addEntry (new juce::MemoryInputStream (texto.toRawUTF8(), texto.getNumBytesAsUTF8(), true),
+                                  nivel, ruta, juce::Time::getCurrentTime());
+
+        zip.getParentDirectory().createDirectory();
+        zip.deleteFile();
+        juce::FileOutputStream salida (zip);
+        constructor.writeToStream (salida, nullptr);
+    }
+
+    // The entries of one bundle folder at ruta (for instance "Eco 1.1/Eco.vst3"),
+    // whose moduleinfo.json gives version.
+    inline Entradas entradasBundle (const juce::String& ruta, const juce::String& version)
+    {
+        const auto nombre = ruta.fromLastOccurrenceOf ("/", false, false);
+        return { { ruta + "/Contents/Resources/moduleinfo.json", "{ \"Version\": \"" + version + "\" }" },
+                 { ruta + "/Contents/x86_64-win/" + nombre, "binario " + version } };
+    }
+
+    inline Entradas juntar (Entradas a, const Entradas& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    // Rewrites a 32-bit field of the first central-directory entry, at
+    // desplazamiento bytes from its signature: 24 is the announced size, 38 the
+    // external attributes.
+    inline void cambiarCampoZip (const juce::File& zip, size_t desplazamiento, juce::uint32 valor)
+    {
+        juce::MemoryBlock datos;
+        zip.loadFileAsData (datos);
+        auto* bytes = static_cast<juce::uint8*> (datos.getData());
+
+        for (size_t i = 0; i + desplazamiento + 4 <= datos.getSize(); ++i)
+        {
+            if (bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 1 && bytes[i + 3] == 2)
+            {
+                for (size_t b = 0; b < 4; ++b)
+                    bytes[i + desplazamiento + b] = (juce::uint8) (valor >> (8 * b));
+                break;
+            }
+        }
+
+        zip.replaceWithData (datos.getData(), datos.getSize());
+    }
+
+    // Makes a file undeletable for the object's life, as an open host holds a
+    // plugin's files on Windows: there by an open handle, on Linux (where root
+    // deletes anything) by the immutable flag, which also works on folders.
+    // ok is false where neither holds, and the test is skipped.
+    class Inmutable
+    {
+    public:
+        explicit Inmutable (const juce::File& f) : archivo (f)
+        {
+           #if JUCE_LINUX
+            ok = cambiar (true);
+           #elif JUCE_WINDOWS
+            // Shared for reading only, as a host keeps a loaded plugin.
+            manija = ::CreateFileW (archivo.getFullPathName().toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+            if (manija != INVALID_HANDLE_VALUE)
+            {
+                // Where the handle does not block a rename it does not block a delete either.
+                const auto movido = archivo.getSiblingFile (archivo.getFileName() + ".movido");
+                ok = ! archivo.moveFileTo (movido);
+
+                if (! ok)
+                    movido.moveFileTo (archivo);
+            }
+           #endif
+        }
+
+        ~Inmutable()
+        {
+           #if JUCE_LINUX
+            if (ok)
+                cambiar (false);
+           #elif JUCE_WINDOWS
+            if (manija != INVALID_HANDLE_VALUE)
+                ::CloseHandle (manija);
+           #endif
+        }
+
+        bool ok = false;
+
+    private:
+        juce::File archivo;
+
+       #if JUCE_LINUX
+        bool cambiar (bool poner)
+        {
+            const int fd = ::open (archivo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+
+            if (fd < 0)
+                return false;
+
+            int banderas = 0;
+            bool hecho = ::ioctl (fd, FS_IOC_GETFLAGS, &banderas) == 0;
+
+            if (hecho)
+            {
+                banderas = poner ? (banderas | FS_IMMUTABLE_FL) : (banderas & ~FS_IMMUTABLE_FL);
+                hecho = ::ioctl (fd, FS_IOC_SETFLAGS, &banderas) == 0;
+            }
+
+            ::close (fd);
+            return hecho;
+        }
+       #elif JUCE_WINDOWS
+        HANDLE manija = INVALID_HANDLE_VALUE;
+       #endif
+    };
+}

@@ -1,0 +1,312 @@
+#include "install/Instalacion.h"
+#include "install/Mensajes.h"
+#include "ui/Ventana.h"
+#include "ui/Textos.h"
+#include "Ayudas.h"
+#include "Paquetes.h"
+#include "ServidorPrueba.h"
+#include <gtest/gtest.h>
+
+using prueba::Respuesta;
+
+namespace
+{
+    gestor::Plugin plugin (const juce::String& id, const juce::String& nombre, const juce::String& version)
+    {
+        gestor::Plugin p;
+        p.id = id;
+        p.nombre = nombre;
+        p.version = version;
+        p.archivo = nombre + "-" + version + ".zip";
+        p.bundle = nombre;
+        return p;
+    }
+
+    // Installing plugins straight through instalarPlugins, packages from a local
+    // server or folder, plugin folders in a sandbox.
+    struct Instalacion : public ::testing::Test
+    {
+        Instalacion()
+        {
+            lista.add (plugin ("eco", "Eco", "1.1"), plugin ("sala", "Sala", "2.0"), plugin ("raro", "Raro", "1.3"));
+
+            for (const auto& p : lista)
+            {
+                prueba::crearBundle (s.vst3, p.bundle + ".vst3", "1.0");
+                prueba::crearZip (paquetes.getChildFile (p.archivo), prueba::entradasBundle (p.nombre + "/" + p.bundle + ".vst3", p.version));
+            }
+        }
+
+        void servir (const gestor::Plugin& p)
+        {
+            juce::MemoryBlock datos;
+            paquetes.getChildFile (p.archivo).loadFileAsData (datos);
+            servidor.poner ("/" + p.archivo, Respuesta::datos (datos));
+        }
+
+        juce::Result instalar (const juce::String& origen, std::function<bool()> seguir = {})
+        {
+            return instalarPlugins (lista, trabajo, origen, [this] (const juce::String& e) { etiquetas.add (e); },
+                                    std::move (seguir), s.vst3, s.aax);
+        }
+
+        // Installed versions as detection reads them, in list order.
+        juce::String instaladas()
+        {
+            gestor::Catalogo c;
+            c.plugins = lista;
+            c.detectarInstaladas (s.vst3);
+
+            juce::StringArray v;
+            for (const auto& p : c.plugins)
+                v.add (p.versionInstalada);
+            return v.joinIntoString (",");
+        }
+
+        prueba::Sandbox s;
+        prueba::Servidor servidor;
+        juce::File paquetes { s.carpeta / "paquetes" };
+        juce::File trabajo { s.carpeta / "tmp/VorquelindraGestor" };
+        juce::Array<gestor::Plugin> lista;
+        juce::StringArray etiquetas;
+    };
+}
+
+TEST_F (Instalacion, DescargaTodoAntesDeInstalarNada)
+{
+    servir (lista[0]);
+    servir (lista[2]);
+
+    const auto r = instalar (servidor.direccion ("/"));
+    EXPECT_EQ (r.getErrorMessage(), "HTTP 404: " + servidor.direccion ("/Sala-2.0.zip"));
+    EXPECT_EQ (etiquetas.joinIntoString ("|"), "Eco (1/3)|Sala (2/3)");
+    EXPECT_EQ (instaladas(), "1.0,1.0,1.0") << "not even the first plugin changes";
+    EXPECT_EQ (servidor.peticiones ("/Raro-1.3.zip"), 0);
+}
+
+TEST_F (Instalacion, ActualizaLosTres)
+{
+    for (const auto& p : lista)
+        servir (p);
+    prueba::escribir (trabajo.getChildFile ("viejo/basura.zip"), "left by an interrupted run");
+
+    const auto r = instalar (servidor.direccion ("/"));
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (etiquetas.joinIntoString ("|"), "Eco (1/3)|Sala (2/3)|Raro (3/3)");
+    EXPECT_EQ (instaladas(), "1.1,2.0,1.3");
+
+    juce::StringArray dentro;
+    for (const auto& f : trabajo.findChildFiles (juce::File::findFilesAndDirectories, false))
+        dentro.add (f.getFileName());
+    dentro.sort (false);
+    EXPECT_EQ (dentro.joinIntoString (","), "eco,raro,sala") << "the leftover is cleared first, each zip goes once unpacked";
+}
+
+TEST_F (Instalacion, UnBundleRetenidoDejaInstaladosLosAnteriores)
+{
+    for (const auto& p : lista)
+        servir (p);
+
+    const auto retenido = s.vst3.getChildFile ("Raro.vst3");
+    prueba::Inmutable bloqueo (retenido);
+    if (! bloqueo.ok)
+        GTEST_SKIP() << "this file system cannot hold a folder unchangeable";
+
+    const auto r = instalar (servidor.direccion ("/"));
+    EXPECT_EQ (r.getErrorMessage(), "No se puede reemplazar " + retenido.getFullPathName()
+                                        + utf8 (" (\xc2\xbf" "est\xc3\xa1" " abierto el DAW?)"));
+    EXPECT_EQ (instaladas(), "1.1,2.0,1.0");
+}
+
+TEST_F (Instalacion, PaquetesDeUnaCarpetaLocal)
+{
+    lista.remove (1);
+    ASSERT_TRUE (instalar (paquetes.getFullPathName()).wasOk());
+    EXPECT_EQ (instaladas(), "1.1,1.3");
+
+    lista.add (plugin ("falta", "Falta", "1.0"));
+    const auto r = instalar (paquetes.getFullPathName());
+    EXPECT_EQ (r.getErrorMessage(), "HTTP 0: " + juce::URL (paquetes.getChildFile ("Falta-1.0.zip")).toString (false));
+}
+
+TEST_F (Instalacion, CancelarNoCambiaNada)
+{
+    for (const auto& p : lista)
+        servir (p);
+
+    int llamadas = 0;
+    const auto r = instalar (servidor.direccion ("/"), [&] { return ++llamadas < 2; });
+    EXPECT_EQ (r.getErrorMessage(), "cancelado");
+    EXPECT_EQ (instaladas(), "1.0,1.0,1.0");
+}
+
+TEST_F (Instalacion, NombresQueNoSonDeUnSoloArchivo)
+{
+    struct Caso { const char* archivo; const char* id; const char* mensaje; };
+    const Caso casos[] = {
+        { "../../fuera.zip", "eco", "../../fuera.zip" },
+        { "sub/Eco.zip",     "eco", "sub/Eco.zip" },
+        { "",                "eco", "" },
+        { "Eco-1.1.zip",     "..",  ".." },
+        { "Eco-1.1.zip",     "../../Common Files/VST3", "../../Common Files/VST3" },
+    };
+
+    servir (lista[0]);
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.mensaje);
+        lista.clearQuick();
+        auto p = plugin ("eco", "Eco", "1.1");
+        p.archivo = caso.archivo;
+        p.id = caso.id;
+        lista.add (p);
+
+        const auto r = instalar (servidor.direccion ("/"));
+        EXPECT_EQ (r.getErrorMessage(), utf8 ("Nombre no v\xc3\xa1" "lido en el cat\xc3\xa1" "logo: ") + caso.mensaje);
+        EXPECT_FALSE ((s.carpeta / "fuera.zip").exists());
+        EXPECT_FALSE (s.vst3.getChildFile ("Eco.vst3/Contents/x86_64-win").exists());
+    }
+
+    EXPECT_EQ (servidor.peticiones ("/Eco-1.1.zip"), 0);
+}
+
+TEST_F (Instalacion, PaquetesRaros)
+{
+    lista.clearQuick();
+    lista.add (plugin ("eco", "Eco", "1.1"));
+    const auto zip = paquetes.getChildFile ("Eco-1.1.zip");
+
+    // Only an AAX bundle: installed, but detection reads the VST3 folder only.
+    s.vst3.getChildFile ("Eco.vst3").deleteRecursively();
+    prueba::crearZip (zip, prueba::entradasBundle ("Eco.aaxplugin", "1.1"));
+    ASSERT_TRUE (instalar (paquetes.getFullPathName()).wasOk());
+    EXPECT_TRUE (s.aax.getChildFile ("Eco.aaxplugin/Contents/Resources/moduleinfo.json").existsAsFile());
+    EXPECT_EQ (instaladas(), "");
+
+    // No bundle at all: the message names the unpacked folder, the plugin's id.
+    prueba::crearZip (zip, { { "Eco.vst3", "a file, not a bundle" } });
+    EXPECT_EQ (instalar (paquetes.getFullPathName()).getErrorMessage(), "El zip no trae plugins: eco");
+
+    prueba::escribir (zip, "<html>not found</html>");
+    EXPECT_EQ (instalar (paquetes.getFullPathName()).getErrorMessage(), utf8 ("Zip da\xc3\xb1" "ado: Eco-1.1.zip"));
+}
+
+//==============================================================================
+namespace
+{
+    const char* catalogoDeInstalacion = R"({
+      "plugins": [
+        { "id": "eco", "nombre": "Eco", "sistemas": { "Windows": { "version": "1.1", "archivo": "Eco-1.1.zip", "bundle": "Eco" } } },
+        { "id": "sala", "nombre": "Sala", "sistemas": { "Windows": { "version": "2.0", "archivo": "Sala-2.0.zip", "bundle": "Sala" } } },
+        { "id": "raro", "nombre": "Raro", "sistemas": { "Windows": { "version": "1.3", "archivo": "Raro-1.3.zip", "bundle": "Raro" } } },
+        { "id": "nuevo", "nombre": "Nuevo", "sistemas": { "Windows": { "version": "1.0", "archivo": "Nuevo-1.0.zip", "bundle": "Nuevo" } } }
+      ] })";
+
+    // The whole road from a click to the status line, with packages beside a
+    // catalogue file as "--catalogo" gives them.
+    struct InstalarDesdeLaVentana : public ::testing::Test
+    {
+        InstalarDesdeLaVentana()
+        {
+            s.entorno.poner ("LANG", "en_US.UTF-8");
+            s.entorno.quitar ("LC_ALL");
+            s.entorno.quitar ("LC_MESSAGES");
+            prueba::crearBundle (s.vst3, "Eco.vst3", "1.0");
+            prueba::crearBundle (s.vst3, "Sala.vst3", {});   // version unreadable: "?"
+            prueba::crearBundle (s.vst3, "Raro.vst3", "1.0");
+            prueba::escribir (catalogo, catalogoDeInstalacion);
+
+            for (auto [nombre, version] : { std::pair ("Eco", "1.1"), std::pair ("Sala", "2.0"), std::pair ("Raro", "1.3"), std::pair ("Nuevo", "1.0") })
+                prueba::crearZip (catalogo.getSiblingFile (juce::String (nombre) + "-" + version + ".zip"),
+                                  prueba::entradasBundle (juce::String (nombre) + "/" + nombre + ".vst3", version));
+        }
+
+        ~InstalarDesdeLaVentana() override { ingles = false; }
+
+        static bool libre (Ventana& v) { return ! v.isThreadRunning() && v.botonComprobar.isEnabled(); }
+
+        static juce::String versiones (const Ventana& v)
+        {
+            juce::StringArray r;
+            for (const auto& p : v.catalogo.plugins)
+                r.add (p.versionInstalada);
+            return r.joinIntoString (",");
+        }
+
+        Tarjeta& tarjetaDe (Ventana& v, const juce::String& id)
+        {
+            for (auto* t : v.tarjetas)
+                if (t->plugin.id == id)
+                    return *t;
+
+            ADD_FAILURE() << "no card for " << id;
+            return *v.tarjetas.getFirst();
+        }
+
+        prueba::Sandbox s;
+        juce::File catalogo { s.carpeta / "demo/catalogo.json" };
+        juce::File trabajo { s.carpeta / "tmp/VorquelindraGestor" };
+    };
+}
+
+TEST_F (InstalarDesdeLaVentana, ActualizarTodo)
+{
+    Ventana v (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+    EXPECT_EQ (versiones (v), "1.0,?,1.0,");
+    EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (3)") << "a \"?\" version counts as an update";
+
+    v.botonActualizarTodo.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Installed"); }));
+
+    EXPECT_EQ (v.estado, "Installed. If your DAW was open, rescan your plugins.");
+    EXPECT_FALSE (v.estadoError);
+    EXPECT_EQ (versiones (v), "1.1,2.0,1.3,") << "the plugin without an update is left alone";
+    EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (0)");
+    EXPECT_FALSE (v.botonActualizarTodo.isEnabled());
+    EXPECT_FALSE (trabajo.exists());
+}
+
+TEST_F (InstalarDesdeLaVentana, UnaTarjetaEnEspanolYUnFalloEnRojo)
+{
+    s.entorno.poner ("LANG", "es_ES.UTF-8");
+    Ventana v (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+
+    tarjetaDe (v, "nuevo").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Instalado"); }));
+    EXPECT_EQ (v.estado, "Instalado. Si tu DAW estaba abierto, vuelve a escanear los plugins.");
+    EXPECT_EQ (versiones (v), "1.0,?,1.0,1.0");
+
+    const auto falta = catalogo.getSiblingFile ("Eco-1.1.zip");
+    falta.deleteFile();
+    tarjetaDe (v, "eco").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estadoError; }));
+    EXPECT_EQ (v.estado, "HTTP 0: " + juce::URL (falta).toString (false)) << "Spanish in both languages, unchanged";
+    EXPECT_EQ (versiones (v), "1.0,?,1.0,1.0");
+    EXPECT_FALSE (trabajo.exists());
+}
+
+TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnaDescarga)
+{
+    prueba::Servidor servidor;
+    auto parado = Respuesta::datos (juce::MemoryBlock (1000, true));
+    parado.estancar = true;
+    servidor.poner ("/Nuevo-1.0.zip", parado);
+
+    auto v = std::make_unique<Ventana> (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (*v); }));
+
+    // Packages from the stalling server instead of the catalogue's folder.
+    v->baseDescargas = servidor.direccion ("/");
+    tarjetaDe (*v, "nuevo").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return v->estado == utf8 ("Downloading Nuevo (1/1)\xe2\x80\xa6"); }));
+    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/Nuevo-1.0.zip") == 1; }));
+
+    v.reset();
+
+    EXPECT_FALSE (s.vst3.getChildFile ("Nuevo.vst3").exists());
+    EXPECT_FALSE (trabajo.exists()) << "the job reached its end instead of being killed";
+    prueba::esperar ([] { return false; }, 100);   // the callbacks find no window
+}

@@ -1,0 +1,248 @@
+#include "install/Paquete.h"
+#include "install/Mensajes.h"
+#include "Ayudas.h"
+#include "Paquetes.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct Paquetes : public ::testing::Test
+    {
+        prueba::CarpetaTemporal t;
+        juce::File zip { t / "descargas/paquete.zip" };
+        juce::File carpeta { t / "descargas/eco" };
+        juce::File vst3 { t / "Common Files/VST3" };
+        juce::File aax { t / "Common Files/Avid/Audio/Plug-Ins" };
+
+        static juce::String versionDe (const juce::File& bundle)
+        {
+            return bundle.getChildFile ("Contents/Resources/moduleinfo.json").loadFileAsString();
+        }
+    };
+}
+
+TEST_F (Paquetes, DescomprimeYSobrescribe)
+{
+    prueba::crearZip (zip, prueba::juntar (prueba::entradasBundle ("Eco 1.1/Eco.vst3", "1.1"), { { "Eco 1.1/LEEME.txt", "hola" } }));
+    prueba::escribir (carpeta.getChildFile ("Eco 1.1/LEEME.txt"), "un texto anterior mucho mas largo");
+
+    const auto r = descomprimirPaquete (zip, carpeta);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    EXPECT_EQ (carpeta.getChildFile ("Eco 1.1/LEEME.txt").loadFileAsString(), "hola");
+    EXPECT_EQ (versionDe (carpeta.getChildFile ("Eco 1.1/Eco.vst3")), "{ \"Version\": \"1.1\" }");
+    EXPECT_TRUE (zip.existsAsFile()) << "the caller deletes the zip";
+}
+
+TEST_F (Paquetes, DescomprimirFalla)
+{
+    struct Caso
+    {
+        const char* que;
+        std::function<void (Paquetes&)> preparar;
+        std::function<juce::String (Paquetes&)> mensaje;
+    };
+
+    const auto danado = [] (Paquetes&) { return utf8 ("Zip da\xc3\xb1" "ado: paquete.zip"); };
+
+    const Caso casos[] = {
+        { "an error page saved as the package",
+          [] (Paquetes& p) { prueba::escribir (p.zip, "<html><body>404 Not Found</body></html>"); }, danado },
+        { "a missing file", [] (Paquetes&) {}, danado },
+        { "an empty zip", [] (Paquetes& p) { prueba::crearZip (p.zip, {}); }, danado },
+        { "an entry that leads out of the folder",
+          [] (Paquetes& p) { prueba::crearZip (p.zip, { { "../fuera.txt", "x" } }); },
+          [] (Paquetes&) { return juce::String ("Entry ../fuera.txt is outside the target directory"); } },
+        { "a symbolic link",
+          [] (Paquetes& p)
+          {
+              // A link to the root folder, as a Unix zip tool stores one.
+              prueba::crearZip (p.zip, { { "Malo.vst3", "/" } }, 0);
+              prueba::cambiarCampoZip (p.zip, 38, 0xA1ED0000);
+          },
+          danado },
+        { "an entry shorter than announced",
+          [] (Paquetes& p)
+          {
+              prueba::crearZip (p.zip, { { "A.vst3/Contents/binario", "abcdef" } }, 0);
+              prueba::cambiarCampoZip (p.zip, 24, 100);
+          },
+          danado },
+        { "an entry longer than announced (a zip bomb)",
+          [] (Paquetes& p)
+          {
+              prueba::crearZip (p.zip, { { "A.vst3/Contents/binario", juce::String::repeatedString ("a", 200000) } }, 9);
+              prueba::cambiarCampoZip (p.zip, 24, 10);
+          },
+          danado },
+        { "a corrupt deflate stream",
+          [] (Paquetes& p)
+          {
+              prueba::crearZip (p.zip, { { "A.vst3/Contents/binario", juce::String::repeatedString ("abc", 20000) } }, 9);
+              juce::MemoryBlock datos;
+              p.zip.loadFileAsData (datos);
+              for (size_t i = 60; i < 90; ++i)
+                  static_cast<char*> (datos.getData())[i] ^= 0x5a;
+              p.zip.replaceWithData (datos.getData(), datos.getSize());
+          },
+          danado },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.que);
+        t.raiz.deleteRecursively();
+        t.raiz.createDirectory();
+        caso.preparar (*this);
+
+        const auto r = descomprimirPaquete (zip, carpeta);
+        EXPECT_EQ (r.getErrorMessage(), caso.mensaje (*this));
+        EXPECT_FALSE ((t / "descargas/fuera.txt").exists());
+        EXPECT_FALSE (carpeta.getChildFile ("Malo.vst3").exists());
+        EXPECT_LE (carpeta.getChildFile ("A.vst3/Contents/binario").getSize(), 11) << "never written past the declared size";
+    }
+}
+
+TEST_F (Paquetes, InstalaCadaBundleEnSuCarpetaYReemplaza)
+{
+    const auto unpacked = carpeta;
+    prueba::crearBundle (unpacked.getChildFile ("Eco 1.1"), "Eco.vst3", "1.1");
+    prueba::crearBundle (unpacked.getChildFile ("Eco 1.1"), "Eco.aaxplugin", "1.1");
+    prueba::crearBundle (unpacked.getChildFile ("otro"), "X.VST3", "3.0");
+    prueba::escribir (unpacked.getChildFile ("LEEME.vst3"), "a file is never a bundle");
+
+    // The plugin folders do not exist yet: they are created with their parents.
+    auto r = instalarBundles (unpacked, vst3, aax);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_TRUE (vst3.getChildFile ("Eco.vst3").isDirectory());
+    EXPECT_TRUE (aax.getChildFile ("Eco.aaxplugin").isDirectory());
+    EXPECT_FALSE (vst3.getChildFile ("LEEME.vst3").exists());
+    EXPECT_FALSE (aax.getChildFile ("Eco.vst3").exists());
+
+    juce::StringArray nombres;
+    for (const auto& f : vst3.findChildFiles (juce::File::findDirectories, false))
+        nombres.add (f.getFileName());
+    nombres.sort (false);
+    EXPECT_EQ (nombres.joinIntoString (","), "Eco.vst3,X.VST3") << "the upper-case extension counts, the name is kept";
+
+    // A second install replaces both copies whole.
+    prueba::escribir (vst3.getChildFile ("Eco.vst3/viejo.txt"), "x");
+    prueba::escribir (aax.getChildFile ("Eco.aaxplugin/viejo.txt"), "x");
+    prueba::crearBundle (aax, "Sala.aaxplugin", "2.0");
+    r = instalarBundles (unpacked, vst3, aax);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_FALSE (vst3.getChildFile ("Eco.vst3/viejo.txt").exists());
+    EXPECT_FALSE (aax.getChildFile ("Eco.aaxplugin/viejo.txt").exists());
+    EXPECT_EQ (versionDe (aax.getChildFile ("Eco.aaxplugin")), versionDe (unpacked.getChildFile ("Eco 1.1/Eco.aaxplugin")));
+    EXPECT_TRUE (aax.getChildFile ("Sala.aaxplugin").isDirectory()) << "bundles the package does not carry stay";
+    EXPECT_TRUE (unpacked.getChildFile ("Eco 1.1/Eco.vst3").isDirectory()) << "the unpacked folder stays";
+}
+
+TEST_F (Paquetes, UnBundleDentroDeOtroViajaConEl)
+{
+    prueba::crearBundle (carpeta, "B.vst3", "1.0");
+    prueba::crearBundle (carpeta.getChildFile ("B.vst3"), "A.aaxplugin", "1.0");
+
+    const auto r = instalarBundles (carpeta, vst3, aax);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_TRUE (vst3.getChildFile ("B.vst3/A.aaxplugin/Contents/Resources/moduleinfo.json").existsAsFile());
+    EXPECT_FALSE (aax.getChildFile ("A.aaxplugin").exists());
+}
+
+TEST_F (Paquetes, SinBundlesNoHayPlugins)
+{
+    prueba::escribir (carpeta.getChildFile ("X.vst3"), "a single file");
+    prueba::escribir (carpeta.getChildFile ("docs/manual.pdf"), "x");
+
+    EXPECT_EQ (instalarBundles (carpeta, vst3, aax).getErrorMessage(), "El zip no trae plugins: eco");
+    EXPECT_FALSE (vst3.getChildFile ("X.vst3").exists());
+}
+
+TEST_F (Paquetes, UnBundleRetenidoDetieneLaInstalacion)
+{
+    prueba::crearBundle (carpeta, "A.vst3", "2.0");
+    prueba::crearBundle (carpeta, "B.vst3", "2.0");
+
+    // The walk's own order decides which bundle comes second: that one is held.
+    juce::StringArray orden;
+    for (const auto& e : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findDirectories))
+        if (e.getFile().getParentDirectory() == carpeta)
+            orden.add (e.getFile().getFileName());
+    ASSERT_EQ (orden.size(), 2);
+
+    // A host holding the bundle open: it can be neither moved aside nor deleted.
+    const auto retenido = prueba::crearBundle (vst3, orden[1], "1.0");
+    prueba::Inmutable bloqueo (retenido);
+    if (! bloqueo.ok)
+        GTEST_SKIP() << "this file system cannot hold a folder unchangeable";
+
+    const auto r = instalarBundles (carpeta, vst3, aax);
+    EXPECT_EQ (r.getErrorMessage(), "No se puede reemplazar " + retenido.getFullPathName()
+                                        + utf8 (" (\xc2\xbf" "est\xc3\xa1" " abierto el DAW?)"));
+    EXPECT_EQ (versionDe (vst3.getChildFile (orden[0])), versionDe (carpeta.getChildFile (orden[0]))) << "the first stays installed";
+    EXPECT_TRUE (versionDe (retenido).contains ("\"Version\": \"1.0\"")) << "the held bundle keeps its old version";
+    EXPECT_EQ (vst3.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 2) << "no half-made copy left beside it";
+}
+
+TEST_F (Paquetes, UnaCarpetaDePluginsCerradaNoAdmiteCopias)
+{
+    prueba::crearBundle (carpeta, "A.vst3", "2.0");
+    vst3.createDirectory();
+    prueba::Inmutable bloqueo (vst3);
+    if (! bloqueo.ok)
+        GTEST_SKIP() << "this file system cannot hold a folder unchangeable";
+
+    EXPECT_EQ (instalarBundles (carpeta, vst3, aax).getErrorMessage(),
+               "No se puede copiar en " + vst3.getChildFile ("A.vst3").getFullPathName());
+}
+
+TEST_F (Paquetes, HechosConHerramientasDeVerdad)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "the zip tools are the Linux ones";
+   #else
+    const auto fuente = t / "fuente";
+    prueba::crearBundle (fuente.getChildFile ("A 1.0"), "A.vst3", "1.0");
+    prueba::crearBundle (fuente.getChildFile ("A 1.0/A.vst3"), "Dentro.aaxplugin", "1.0");
+    prueba::crearBundle (fuente, "X.VST3", "3.0");
+    prueba::crearBundle (fuente, "Solo.aaxplugin", "2.0");
+    prueba::escribir (fuente.getChildFile ("LEEME.vst3"), "a file is never a bundle");
+
+    const juce::String python = "import os, sys, zipfile\n"
+                                "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                "    for raiz, carpetas, archivos in os.walk(sys.argv[1]):\n"
+                                "        for a in archivos:\n"
+                                "            ruta = os.path.join(raiz, a)\n"
+                                "            z.write(ruta, os.path.relpath(ruta, sys.argv[1]))\n";
+
+    const std::pair<const char*, juce::StringArray> herramientas[] = {
+        { "zip", { "sh", "-c", "cd \"$0\" && zip -qr \"$1\" .", fuente.getFullPathName(), zip.getFullPathName() } },
+        { "python", { "python3", "-c", python, fuente.getFullPathName(), zip.getFullPathName() } },
+    };
+
+    for (const auto& [nombre, orden] : herramientas)
+    {
+        SCOPED_TRACE (nombre);
+        zip.deleteFile();
+        carpeta.deleteRecursively();
+        vst3.getParentDirectory().deleteRecursively();
+        zip.getParentDirectory().createDirectory();
+
+        juce::ChildProcess proceso;
+        ASSERT_TRUE (proceso.start (orden));
+        proceso.waitForProcessToFinish (30000);
+        ASSERT_EQ (proceso.getExitCode(), 0u) << proceso.readAllProcessOutput();
+
+        auto r = descomprimirPaquete (zip, carpeta);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        r = instalarBundles (carpeta, vst3, aax);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+        EXPECT_TRUE (vst3.getChildFile ("A.vst3/Dentro.aaxplugin/Contents/Resources/moduleinfo.json").existsAsFile());
+        EXPECT_FALSE (aax.getChildFile ("Dentro.aaxplugin").exists()) << "a nested bundle travels with its parent";
+        EXPECT_TRUE (vst3.getChildFile ("X.VST3").isDirectory()) << "upper-case extension kept";
+        EXPECT_TRUE (aax.getChildFile ("Solo.aaxplugin/Contents/Resources/moduleinfo.json").existsAsFile());
+        EXPECT_FALSE (vst3.getChildFile ("LEEME.vst3").exists());
+    }
+   #endif
+}

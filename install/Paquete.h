@@ -12,7 +12,8 @@
 juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta);
 
 // Copies every bundle found in the unpacked folder into the VST3 or AAX folder,
-// replacing an installed bundle of the same name. Stops at the first failure;
+// replacing an installed bundle of the same name: each one is either complete
+// in place or the old one is left untouched. Stops at the first failure;
 // bundles copied before it stay installed.
 juce::Result instalarBundles (const juce::File& carpeta,
                               const juce::File& carpetaVST3,

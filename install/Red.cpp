@@ -79,6 +79,20 @@ namespace red
         }
     }
 
+    juce::String destinoPermitido (const juce::String& original, const juce::String& actual, const juce::String& location)
+    {
+        const auto siguiente = resolver (actual, location);
+        const auto esquema = esquemaDe (siguiente);
+
+        if (esquema != "http" && esquema != "https")
+            return {};
+
+        if (esquemaDe (original) == "https" && esquema != "https")
+            return {};
+
+        return siguiente;
+    }
+
     Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion)
     {
         Flujo flujo;
@@ -93,7 +107,6 @@ namespace red
             return flujo;
         }
 
-        const bool seguro = esquemaDe (direccion.toString (true)) == "https";
         auto actual = direccion;
 
         for (int saltos = 0;; ++saltos)
@@ -128,16 +141,13 @@ namespace red
 
                 if (destino.isNotEmpty())
                 {
-                    const auto siguiente = resolver (actual.toString (true), destino);
-                    const auto esquema = esquemaDe (siguiente);
-
                     if (cancelacion != nullptr)
                         cancelacion->soltar (web.get());
 
                     flujo.web = nullptr;
+                    const auto siguiente = destinoPermitido (direccion.toString (true), actual.toString (true), destino);
 
-                    // Never leave https, and never leave the web at all.
-                    if ((seguro && esquema != "https") || (esquema != "http" && esquema != "https"))
+                    if (siguiente.isEmpty())
                         return flujo;
 
                     actual = juce::URL (siguiente);

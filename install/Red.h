@@ -48,6 +48,10 @@ namespace red
     // scheme is not followed: the stream is then empty and estado the redirect's status.
     Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion = nullptr);
 
+    // The address a redirect leads to, resolved against the current one; empty
+    // when it may not be followed: out of https, or out of the web altogether.
+    juce::String destinoPermitido (const juce::String& original, const juce::String& actual, const juce::String& location);
+
     // Reads a whole stream into text, or fails when it holds more than limite bytes
     // or when the transfer broke off.
     std::optional<juce::String> leerTexto (Flujo& flujo, juce::int64 limite);

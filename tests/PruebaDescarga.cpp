@@ -159,3 +159,25 @@ TEST_F (Descargas, UnServidorQueSeDetieneSeCancelaDesdeOtroHilo)
     EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 5000u);
     EXPECT_TRUE (resultado.failed());
 }
+
+TEST (Redirecciones, NuncaSalenDeHttps)
+{
+    struct Caso { const char* original; const char* actual; const char* location; const char* esperado; };
+    const Caso casos[] = {
+        { "https://a.com/x", "https://a.com/x",   "https://b.com/y",  "https://b.com/y" },
+        { "https://a.com/x", "https://a.com/x",   "http://b.com/y",   "" },
+        { "https://a.com/x", "https://a.com/x",   "//b.com/y",        "https://b.com/y" },
+        { "https://a.com/x", "https://a.com/d/x", "/y?q=1",           "https://a.com/y?q=1" },
+        { "https://a.com/x", "https://a.com/d/x", "y",                "https://a.com/d/y" },
+        { "https://a.com/x", "https://a.com/x",   "file:///etc/passwd", "" },
+        { "https://a.com/x", "https://a.com/x",   "ftp://a.com/y",    "" },
+        { "http://a.com/x",  "http://a.com/x",    "https://a.com/y",  "https://a.com/y" },
+        { "http://a.com/x",  "http://a.com/x",    "http://b.com/y",   "http://b.com/y" },
+        { "http://a.com",    "http://a.com",      "y",                "http://a.com/y" },
+        { "HTTPS://a.com/x", "HTTPS://a.com/x",   "http://b.com/y",   "" },
+    };
+
+    for (const auto& c : casos)
+        EXPECT_EQ (red::destinoPermitido (c.original, c.actual, c.location), juce::String (c.esperado))
+            << c.original << " -> " << c.location;
+}

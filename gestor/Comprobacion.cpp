@@ -27,25 +27,27 @@ namespace gestor
 
     namespace
     {
-        // Deepest nesting of brackets outside strings.
+        // Deepest nesting of brackets outside strings. JUCE's parser also takes
+        // single-quoted strings, so a string ends only at the quote that opened it.
         int profundidadDe (const juce::String& texto)
         {
             int nivel = 0, maximo = 0;
-            bool enTexto = false, escapado = false;
+            juce::juce_wchar comilla = 0;
+            bool escapado = false;
 
             for (auto p = texto.getCharPointer(); ! p.isEmpty(); ++p)
             {
                 const auto c = *p;
 
-                if (enTexto)
+                if (comilla != 0)
                 {
                     if (escapado)            escapado = false;
                     else if (c == '\\')      escapado = true;
-                    else if (c == '"')       enTexto = false;
+                    else if (c == comilla)   comilla = 0;
                 }
-                else if (c == '"')           enTexto = true;
-                else if (c == '[' || c == '{') maximo = juce::jmax (maximo, ++nivel);
-                else if (c == ']' || c == '}') --nivel;
+                else if (c == '"' || c == '\'') comilla = c;
+                else if (c == '[' || c == '{')  maximo = juce::jmax (maximo, ++nivel);
+                else if (c == ']' || c == '}')  --nivel;
             }
 
             return maximo;

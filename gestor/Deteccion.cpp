@@ -1,27 +1,28 @@
 #include "gestor/Catalogo.h"
+#include "gestor/Deteccion.h"
 #include "gestor/NombreArchivo.h"
 
 namespace gestor
 {
+    juce::String versionDeModuleInfo (const juce::String& texto)
+    {
+        return texto.fromFirstOccurrenceOf ("\"Version\"", false, false)
+                    .fromFirstOccurrenceOf ("\"", false, false)
+                    .upToFirstOccurrenceOf ("\"", false, false);
+    }
+
+    juce::String versionDeInfoPlist (const juce::String& texto)
+    {
+        return texto.fromFirstOccurrenceOf ("<key>CFBundleShortVersionString</key>", false, false)
+                    .fromFirstOccurrenceOf ("<string>", false, false)
+                    .upToFirstOccurrenceOf ("</string>", false, false);
+    }
+
     namespace
     {
         juce::String leerTexto (const juce::File& f)
         {
             return f.existsAsFile() ? f.loadFileAsString() : juce::String();
-        }
-
-        juce::String versionDeModuleInfo (const juce::String& texto)
-        {
-            return texto.fromFirstOccurrenceOf ("\"Version\"", false, false)
-                        .fromFirstOccurrenceOf ("\"", false, false)
-                        .upToFirstOccurrenceOf ("\"", false, false);
-        }
-
-        juce::String versionDeInfoPlist (const juce::String& texto)
-        {
-            return texto.fromFirstOccurrenceOf ("<key>CFBundleShortVersionString</key>", false, false)
-                        .fromFirstOccurrenceOf ("<string>", false, false)
-                        .upToFirstOccurrenceOf ("</string>", false, false);
         }
 
         juce::String versionDelBundle (const juce::File& bundle)

@@ -1,5 +1,37 @@
 #pragma once
 
-// Places the manager in its installed folder when it runs from anywhere else.
-// True when the installed copy has been started and this process must end.
-bool colocarGestor();
+#include "Configuracion.h"
+#include <juce_core/juce_core.h>
+
+// Every place the manager's self-placement and self-update touch. The system's
+// places are the default; tests point them all at a temporary folder.
+struct LugaresGestor
+{
+    juce::File programa;              // the running program file
+    juce::File copiaInstalada;        // where the manager lives once installed
+    juce::File accesoMenuInicio;      // Start Menu shortcut (all users)
+    juce::File accesoEscritorio;      // desktop shortcut
+    juce::File carpetaActualizacion;  // private folder of a self-update
+
+    static LugaresGestor delSistema();
+};
+
+// Places the manager in its installed folder when it runs from anywhere else:
+// copies itself there, writes both shortcuts and starts the installed copy.
+// True when the installed copy has been started and this process must end;
+// false to carry on here (already in place, or the copy failed).
+// Message thread, at start, before any window exists.
+bool colocarGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
+
+// Downloads the manager package base + nombrePaquete into carpetaActualizacion,
+// unpacks it, checks the new program file's signature, sets the running program
+// file aside as its name + ".old", puts the new one in its place and starts it.
+// Fails, with a Spanish message, without changing the program file (it is moved
+// back when the new one cannot be put in place). Blocks; worker thread only; the
+// download cannot be cancelled. clavePublica is the key a Linux signature is
+// checked against (Windows asks the system instead).
+juce::Result actualizarGestor (const juce::String& base,
+                               const juce::String& nombrePaquete,
+                               const juce::File& carpetaActualizacion,
+                               const juce::File& programa = LugaresGestor::delSistema().programa,
+                               const juce::String& clavePublica = configuracion::clavePublica);

@@ -18,6 +18,14 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                               juce::File carpetaAAX,
                               red::Cancelacion* cancelacion)
 {
+    // Both names come from the catalogue and become paths here: neither may lead
+    // out of the working folder or the packages' folder. Checked for the whole
+    // list before anything is deleted, fetched or unpacked.
+    for (const auto& p : lista)
+        for (const auto& nombre : { p.archivo, p.id })
+            if (! gestor::esNombreSimple (nombre))
+                return juce::Result::fail (mensajes::nombreNoValido (nombre));
+
     // Clears what an interrupted earlier run left behind.
     carpetaTrabajo.deleteRecursively (false);
     carpetaTrabajo.createDirectory();
@@ -29,12 +37,6 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
     {
         const auto& p = lista.getReference (i);
         progreso (etiquetaProgreso (p, i + 1, n));
-
-        // Both names come from the catalogue and become paths here: neither may
-        // lead out of the working folder or the packages' folder.
-        for (const auto& nombre : { p.archivo, p.id })
-            if (! gestor::esNombreSimple (nombre))
-                return juce::Result::fail (mensajes::nombreNoValido (nombre));
 
         const auto zip = carpetaTrabajo.getChildFile (p.archivo);
         const auto direccion = origen.startsWith ("http") ? juce::URL (origen + p.archivo)

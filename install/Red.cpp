@@ -196,6 +196,8 @@ namespace red
         if (incompleto (flujo, leidos))
             return std::nullopt;
 
-        return memoria.toUTF8();
+        // As a file read does: broken UTF-8 would break every later string
+        // operation, so it is read as Windows-1252 instead.
+        return memoria.toString();
     }
 }

@@ -29,4 +29,35 @@ namespace plataforma
     // Two-letter ISO 639 code of the user's language, lower case ("es", "en"...);
     // empty when the system does not say.
     juce::String idiomaUsuario();
+
+    // Where the manager installs itself: program files, folder "Vorquelindra",
+    // "Vorquelindra.exe" (Linux: "Vorquelindra").
+    juce::File copiaInstalada();
+
+    // The two shortcut files: all-users Start Menu (under "ProgramData") and
+    // desktop, "Vorquelindra.lnk" (Linux: freedesktop launchers, "Vorquelindra.desktop",
+    // in the all-users applications menu and on the desktop).
+    juce::File accesoMenuInicio();
+    juce::File accesoEscritorio();
+
+    // Writes (or replaces) a shortcut at acceso that starts destino.
+    bool crearAcceso (const juce::File& acceso, const juce::File& destino, const juce::String& descripcion);
+
+    // The detached signature that travels beside a program file in its package
+    // (Linux: the file's name + ".sig"); empty where the signature is inside the
+    // program file itself (Windows, Authenticode).
+    juce::MemoryBlock firmaAdjunta (const juce::File& programa);
+
+    // The system's trust check of a program file before it replaces the running
+    // one. Windows: Authenticode (WinVerifyTrust), clavePublica unused. Linux: an
+    // Ed25519 signature over the whole file against clavePublica (hexadecimal);
+    // an empty or malformed key trusts nothing.
+    bool firmaValida (const juce::File& programa, const juce::MemoryBlock& firma, const juce::String& clavePublica);
+
+    // Lets a program file be started (Linux: the execute bits, which neither an
+    // unpacked nor a copied file keeps). Nothing to do on Windows.
+    bool hacerEjecutable (const juce::File& programa);
+
+    // Starts a program file with no arguments, without waiting for it.
+    bool iniciar (const juce::File& programa);
 }

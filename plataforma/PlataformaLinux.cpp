@@ -1,4 +1,9 @@
 #include "plataforma/Plataforma.h"
+#include <sodium.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <array>
+#include <optional>
 
 // Linux stand-in. The same environment variables as on Windows are honoured, so
 // tests and the demo can point every place at a temporary folder; unset ones
@@ -48,5 +53,151 @@ namespace plataforma
         }
 
         return {};
+    }
+
+    //==============================================================================
+    // The manager's own places, shortcuts and trust check.
+
+    juce::File copiaInstalada()
+    {
+        return carpetaProgramas().getChildFile ("Vorquelindra").getChildFile ("Vorquelindra");
+    }
+
+    juce::File accesoMenuInicio()
+    {
+        // The applications menu of every user: the first shared data folder.
+        auto datos = entorno ("XDG_DATA_DIRS", {}).upToFirstOccurrenceOf (":", false, false).trim();
+
+        if (! juce::File::isAbsolutePath (datos))
+            datos = "/usr/local/share";
+
+        return juce::File (datos).getChildFile ("applications").getChildFile ("Vorquelindra.desktop");
+    }
+
+    juce::File accesoEscritorio()
+    {
+        return carpetaEscritorio().getChildFile ("Vorquelindra.desktop");
+    }
+
+    namespace
+    {
+        // One Exec argument: quoted, with the characters the quoting reserves
+        // escaped, then escaped again as a string value; "%" starts field codes.
+        juce::String argumentoExec (const juce::String& texto)
+        {
+            juce::String citado;
+
+            for (auto c : texto)
+            {
+                if (c == '"' || c == '`' || c == '$' || c == '\\')
+                    citado << '\\';
+
+                citado << c;
+            }
+
+            return ("\"" + citado + "\"").replace ("\\", "\\\\").replace ("%", "%%");
+        }
+
+        // A value on one line of the entry.
+        juce::String valorEntrada (const juce::String& texto)
+        {
+            return texto.replace ("\\", "\\\\").replace ("\n", "\\n").replace ("\r", "\\r");
+        }
+
+        int valorHex (juce::juce_wchar c)
+        {
+            if (c >= '0' && c <= '9') return (int) (c - '0');
+            if (c >= 'a' && c <= 'f') return (int) (c - 'a') + 10;
+            if (c >= 'A' && c <= 'F') return (int) (c - 'A') + 10;
+            return -1;
+        }
+
+        // The key as bytes, or nothing unless it is exactly 64 hexadecimal digits.
+        std::optional<std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>> leerClave (const juce::String& hex)
+        {
+            std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> clave {};
+
+            if (hex.length() != (int) clave.size() * 2)
+                return std::nullopt;
+
+            for (size_t i = 0; i < clave.size(); ++i)
+            {
+                const auto alto = valorHex (hex[(int) (2 * i)]);
+                const auto bajo = valorHex (hex[(int) (2 * i + 1)]);
+
+                if (alto < 0 || bajo < 0)
+                    return std::nullopt;
+
+                clave[i] = (unsigned char) (alto * 16 + bajo);
+            }
+
+            return clave;
+        }
+    }
+
+    bool crearAcceso (const juce::File& acceso, const juce::File& destino, const juce::String& descripcion)
+    {
+        const auto entrada = juce::String ("[Desktop Entry]\n")
+                           + "Type=Application\n"
+                           + "Version=1.0\n"
+                           + "Name=Vorquelindra\n"
+                           + "Comment=" + valorEntrada (descripcion) + "\n"
+                           + "Exec=" + argumentoExec (destino.getFullPathName()) + "\n"
+                           + "Terminal=false\n"
+                           + "Categories=AudioVideo;Audio;\n";
+
+        // Desktops start only launchers that are marked executable.
+        acceso.getParentDirectory().createDirectory();
+        return acceso.replaceWithText (entrada, false, false, "\n")
+            && acceso.setExecutePermission (true);
+    }
+
+    juce::MemoryBlock firmaAdjunta (const juce::File& programa)
+    {
+        juce::MemoryBlock firma;
+        programa.getSiblingFile (programa.getFileName() + ".sig").loadFileAsData (firma);
+        return firma;
+    }
+
+    bool firmaValida (const juce::File& programa, const juce::MemoryBlock& firma, const juce::String& clavePublica)
+    {
+        const auto clave = leerClave (clavePublica.trim());
+
+        if (! clave || firma.getSize() != crypto_sign_BYTES || sodium_init() < 0)
+            return false;
+
+        juce::MemoryBlock datos;
+
+        if (! programa.existsAsFile() || ! programa.loadFileAsData (datos))
+            return false;
+
+        return crypto_sign_verify_detached (static_cast<const unsigned char*> (firma.getData()),
+                                            static_cast<const unsigned char*> (datos.getData()),
+                                            (unsigned long long) datos.getSize(),
+                                            clave->data()) == 0;
+    }
+
+    bool hacerEjecutable (const juce::File& programa)
+    {
+        return programa.existsAsFile() && programa.setExecutePermission (true);
+    }
+
+    bool iniciar (const juce::File& programa)
+    {
+        // Started directly, not through a shell (JUCE's startAsProcess quotes
+        // only spaces, and hands a file it cannot execute to a browser), in a
+        // session of its own so that it outlives this process.
+        const auto ruta = programa.getFullPathName();
+        char* argumentos[] = { const_cast<char*> (ruta.toRawUTF8()), nullptr };
+
+        posix_spawnattr_t atributos;
+        posix_spawnattr_init (&atributos);
+        posix_spawnattr_setflags (&atributos, POSIX_SPAWN_SETSID);
+
+        pid_t proceso = 0;
+        const auto error = posix_spawn (&proceso, ruta.toRawUTF8(), nullptr, &atributos, argumentos, environ);
+
+        posix_spawnattr_destroy (&atributos);
+        return error == 0;
     }
 }

@@ -1,3 +1,14 @@
+// <windows.h> before JUCE, and without its min/max macros.
+#ifndef NOMINMAX
+ #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+ #define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <wintrust.h>
+#include <softpub.h>
+
 #include "plataforma/Plataforma.h"
 
 namespace plataforma
@@ -26,5 +37,69 @@ namespace plataforma
     {
         // On Windows this is already the ISO 639 code.
         return juce::SystemStats::getUserLanguage();
+    }
+
+    //==============================================================================
+    // The manager's own places, shortcuts and trust check.
+
+    juce::File copiaInstalada()
+    {
+        return carpetaProgramas().getChildFile ("Vorquelindra").getChildFile ("Vorquelindra.exe");
+    }
+
+    juce::File accesoMenuInicio()
+    {
+        return carpetaDatosProgramas().getChildFile ("Microsoft\\Windows\\Start Menu\\Programs\\Vorquelindra.lnk");
+    }
+
+    juce::File accesoEscritorio()
+    {
+        return carpetaEscritorio().getChildFile ("Vorquelindra.lnk");
+    }
+
+    bool crearAcceso (const juce::File& acceso, const juce::File& destino, const juce::String& descripcion)
+    {
+        return destino.createShortcut (descripcion, acceso);
+    }
+
+    juce::MemoryBlock firmaAdjunta (const juce::File&)
+    {
+        // Authenticode signatures live inside the program file.
+        return {};
+    }
+
+    bool firmaValida (const juce::File& programa, const juce::MemoryBlock&, const juce::String&)
+    {
+        const auto ruta = programa.getFullPathName();
+
+        WINTRUST_FILE_INFO archivo {};
+        archivo.cbStruct = sizeof (archivo);
+        archivo.pcwszFilePath = ruta.toWideCharPointer();
+
+        WINTRUST_DATA datos {};
+        datos.cbStruct = sizeof (datos);
+        datos.dwUIChoice = WTD_UI_NONE;
+        datos.fdwRevocationChecks = WTD_REVOKE_NONE;   // the provider's own revocation checks
+        datos.dwUnionChoice = WTD_CHOICE_FILE;
+        datos.pFile = &archivo;
+        datos.dwStateAction = WTD_STATEACTION_VERIFY;
+
+        GUID accion = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+        const auto estado = WinVerifyTrust (static_cast<HWND> (INVALID_HANDLE_VALUE), &accion, &datos);
+
+        datos.dwStateAction = WTD_STATEACTION_CLOSE;
+        WinVerifyTrust (static_cast<HWND> (INVALID_HANDLE_VALUE), &accion, &datos);
+
+        return estado == ERROR_SUCCESS;
+    }
+
+    bool hacerEjecutable (const juce::File& programa)
+    {
+        return programa.existsAsFile();
+    }
+
+    bool iniciar (const juce::File& programa)
+    {
+        return programa.startAsProcess ({});
     }
 }

@@ -1,6 +1,13 @@
 #include "Ayudas.h"
 #include <cstdlib>
 
+#if JUCE_WINDOWS
+// No setenv here. _putenv_s also sets the process environment, which is what
+// JUCE reads; an empty value removes the variable.
+static int setenv (const char* nombre, const char* valor, int) { return _putenv_s (nombre, valor); }
+static int unsetenv (const char* nombre) { return _putenv_s (nombre, ""); }
+#endif
+
 namespace prueba
 {
     CarpetaTemporal::CarpetaTemporal()
@@ -58,6 +65,10 @@ namespace prueba
         entorno.poner ("HOME", (carpeta / "home").getFullPathName());
         entorno.poner ("XDG_CONFIG_HOME", (carpeta / "home/.config").getFullPathName());
         entorno.poner ("TMPDIR", (carpeta / "tmp").getFullPathName());
+       #if JUCE_WINDOWS
+        entorno.poner ("TMP", (carpeta / "tmp").getFullPathName());
+        entorno.poner ("TEMP", (carpeta / "tmp").getFullPathName());
+       #endif
         (carpeta / "home/.config").createDirectory();
         (carpeta / "tmp").createDirectory();
     }

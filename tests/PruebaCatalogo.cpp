@@ -94,3 +94,17 @@ TEST (Catalogo, AnalisisRechazaLoQueNoEsUnObjetoYLoDemasiadoProfundo)
     const auto medio = juce::String::repeatedString ("[", 40) + juce::String::repeatedString ("]", 40);
     EXPECT_TRUE (analizarCatalogo ("{\"a\":" + medio + ", \"b\": \"" + juce::String::repeatedString ("[", 500) + "\"}").isObject());
 }
+
+TEST (Catalogo, UnaComillaDentroDeComillasSimplesNoEscondeLaProfundidad)
+{
+    // The parser takes '"' as a one-character string; read as the start of a
+    // double-quoted one, it hid the nesting after it from the depth limit.
+    const auto hondo = juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000);
+    EXPECT_FALSE (analizarCatalogo ("{\"a\":'\"',\"b\":" + hondo + "}").isObject());
+    EXPECT_FALSE (analizarCatalogo ("{\"a\":\"'\",\"b\":" + hondo + "}").isObject());
+
+    // Within the limit, single-quoted values are read like any other.
+    const auto documento = analizarCatalogo ("{\"gestor\":{\"version\":'1.0\"'},\"b\":[[\"]'\"]]}");
+    ASSERT_TRUE (documento.isObject());
+    EXPECT_EQ (leerCatalogo (documento, "Windows").versionGestor, "1.0\"");
+}

@@ -105,3 +105,27 @@ TEST (Comprobar, UnCatalogoDemasiadoGrandeNoSeLee)
     prueba::escribir (archivo, grande);
     EXPECT_TRUE (leerTextoCatalogo (archivo.getFullPathName()).isEmpty());
 }
+
+TEST (Comprobar, UTF8RotoDeLaRedSeLeeComoElDeUnArchivo)
+{
+    // A byte that starts a sequence but is cut off (0xed) or stands alone
+    // (0xc0); kept as they came, they led string operations past the end.
+    const char bytes[] = "{\"plugins\":[{\"id\":\"\xed\",\"imagen\":\"https://x\xc0/a.png\","
+                         "\"sistemas\":{\"Windows\":{\"version\":\"1.\xed\"}}}]}";
+    juce::MemoryBlock cuerpo (bytes, sizeof (bytes) - 1);
+
+    prueba::Sandbox s;
+    prueba::Servidor servidor;
+    servidor.poner ("/catalogo.json", Respuesta::datos (cuerpo));
+    const auto archivo = s.carpeta / "catalogo.json";
+    archivo.replaceWithData (cuerpo.getData(), cuerpo.getSize());
+
+    const auto deRed = leerTextoCatalogo (servidor.direccion ("/catalogo.json"));
+    EXPECT_EQ (deRed, leerTextoCatalogo (archivo.getFullPathName()));
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (deRed.toRawUTF8(), (int) deRed.getNumBytesAsUTF8()));
+
+    const auto c = leerCatalogo (analizarCatalogo (deRed), "Windows");
+    ASSERT_EQ (c.plugins.size(), 1);
+    EXPECT_EQ (c.plugins[0].id, juce::String::fromUTF8 ("\xc3\xad"));   // 0xed in Windows-1252
+    EXPECT_EQ (archivoImagen (c.plugins[0].imagen).getFileName(), juce::String::fromUTF8 ("x\xc3\x80_a.png"));
+}

@@ -149,6 +149,7 @@ TEST_F (Instalacion, NombresQueNoSonDeUnSoloArchivo)
         { "",                "eco", "" },
         { "Eco-1.1.zip",     "..",  ".." },
         { "Eco-1.1.zip",     "../../Common Files/VST3", "../../Common Files/VST3" },
+        { "Eco-1.1.zip",     "~",   "~" },
     };
 
     servir (lista[0]);
@@ -168,6 +169,15 @@ TEST_F (Instalacion, NombresQueNoSonDeUnSoloArchivo)
         EXPECT_FALSE (s.vst3.getChildFile ("Eco.vst3/Contents/x86_64-win").exists());
     }
 
+    EXPECT_EQ (servidor.peticiones ("/Eco-1.1.zip"), 0);
+
+    // A bad name further down the list stops the job before the first download.
+    lista.clearQuick();
+    lista.add (plugin ("eco", "Eco", "1.1"));
+    auto malo = plugin ("eco", "Eco", "1.1");
+    malo.id = "..";
+    lista.add (malo);
+    EXPECT_TRUE (instalar (servidor.direccion ("/")).failed());
     EXPECT_EQ (servidor.peticiones ("/Eco-1.1.zip"), 0);
 }
 

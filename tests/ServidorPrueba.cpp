@@ -1,4 +1,10 @@
-#include <sys/socket.h>
+#if defined (_WIN32)
+ #include <winsock2.h>
+ #define SHUT_WR SD_SEND
+ #define MSG_NOSIGNAL 0   // Winsock raises no signal on a closed connection
+#else
+ #include <sys/socket.h>
+#endif
 #include <cerrno>
 #include "ServidorPrueba.h"
 
@@ -168,7 +174,13 @@ namespace prueba
 
             if (n < 0)
             {
-                if ((errno == EAGAIN || errno == EWOULDBLOCK) && ! threadShouldExit())
+               #if defined (_WIN32)
+                const bool lleno = WSAGetLastError() == WSAEWOULDBLOCK;
+               #else
+                const bool lleno = errno == EAGAIN || errno == EWOULDBLOCK;
+               #endif
+
+                if (lleno && ! threadShouldExit())
                 {
                     s.waitUntilReady (false, 100);
                     continue;

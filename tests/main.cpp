@@ -4,8 +4,10 @@
 
 int main (int argc, char** argv)
 {
+   #if ! JUCE_WINDOWS
     // The test server writes to clients that may hang up (a cancelled download).
     std::signal (SIGPIPE, SIG_IGN);
+   #endif
 
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);

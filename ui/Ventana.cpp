@@ -43,6 +43,7 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     botonComprobar.onClick = [this] { lanzar ([this] { trabajoComprobar(); }); };
     botonActualizarTodo.onClick = [this] { actualizarTodo(); };
     botonIdioma.onClick = [this] { alternarIdioma(); };
+    botonGestorNuevo.onClick = [this] { lanzar ([this] { trabajoGestorNuevo(); }); };
 
     vista.setViewedComponent (&contenido, false);
     vista.setScrollBarsShown (true, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gestor/Catalogo.h"
+#include "install/Colocacion.h"
 #include "install/Red.h"
 #include "ui/Tarjeta.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,6 +43,7 @@ public:
     // The jobs; each runs on the worker.
     void trabajoComprobar();
     void trabajoInstalar (juce::Array<gestor::Plugin> lista);
+    void trabajoGestorNuevo();
 
     juce::TextButton botonComprobar, botonActualizarTodo, botonIdioma, botonGestorNuevo;
     juce::Viewport vista;
@@ -59,6 +61,12 @@ public:
 
     // Lets closing the window abort a transfer the worker is blocked on.
     red::Cancelacion cancelacion;
+
+    // What the self-update fetches, replaces and trusts: always the build's
+    // download base and key and the system's places (tests point them elsewhere).
+    juce::String baseGestor { configuracion::baseDescargas };
+    juce::String claveGestor { configuracion::clavePublica };
+    LugaresGestor lugaresGestor { LugaresGestor::delSistema() };
 
     // Shows the language button's tooltip as a hover bubble.
     juce::TooltipWindow ayuda { this };

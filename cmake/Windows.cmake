@@ -1,0 +1,40 @@
+# What the Windows program needs beyond the shared targets. Built across from
+# Debian with MinGW-w64 (cmake/MinGW-w64.cmake); see "Windows build" in README.md.
+
+# Static libpng and libjpeg for MinGW, made once into the build folder.
+set(VORQUELINDRA_DEPENDENCIAS_WINDOWS "${CMAKE_BINARY_DIR}/dependencias" CACHE PATH
+    "Static libpng and libjpeg-turbo for MinGW (made by scripts/dependencias-windows.sh)")
+
+execute_process(
+    COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/dependencias-windows.sh" "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}"
+    RESULT_VARIABLE resultado_dependencias)
+
+if(NOT resultado_dependencias EQUAL 0)
+    message(FATAL_ERROR "The Windows libraries could not be built (scripts/dependencias-windows.sh)")
+endif()
+
+find_library(VORQUELINDRA_ZLIB NAMES libz.a REQUIRED)
+
+# Debian's JUCE takes zlib, libpng and libjpeg from the system. WinINet,
+# WinTrust and CryptoAPI come with Windows (the last two check signatures).
+target_include_directories(vorquelindra_nucleo PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
+target_link_libraries(vorquelindra_nucleo PUBLIC
+    "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libpng16.a"
+    "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libjpeg.a"
+    "${VORQUELINDRA_ZLIB}"
+    wintrust
+    crypt32)
+
+# The manifest (administrator rights, version 6 common controls) beside the
+# icon and version resources that JUCE makes from ICON_BIG.
+set(VORQUELINDRA_MANIFIESTO "${CMAKE_CURRENT_SOURCE_DIR}/app/Vorquelindra.manifest")
+configure_file(app/manifiesto.rc.in "${CMAKE_BINARY_DIR}/generado/manifiesto.rc" @ONLY)
+target_sources(Vorquelindra PRIVATE "${CMAKE_BINARY_DIR}/generado/manifiesto.rc")
+set_property(SOURCE "${CMAKE_BINARY_DIR}/generado/manifiesto.rc" APPEND PROPERTY OBJECT_DEPENDS
+    "${VORQUELINDRA_MANIFIESTO}")
+
+# Test programs run under wine, in a prefix of their own inside the build folder.
+set(VORQUELINDRA_PREFIJO_WINE "${CMAKE_BINARY_DIR}/wine")
+configure_file(cmake/wine.sh.in "${CMAKE_BINARY_DIR}/wine.sh" @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine.sh")

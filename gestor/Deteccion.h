@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace gestor
+{
+    // The version text that a bundle's moduleinfo.json holds after the quoted
+    // word Version, untrimmed; empty when there is none. A plain text search,
+    // not a JSON reading.
+    juce::String versionDeModuleInfo (const juce::String& texto);
+
+    // The CFBundleShortVersionString of an Info.plist text, untrimmed; empty
+    // when there is none.
+    juce::String versionDeInfoPlist (const juce::String& texto);
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Static libpng and libjpeg-turbo for the MinGW build. Debian's JUCE leaves out
+# its bundled copies and Debian ships neither library for MinGW, so both are
+# built here from Debian's own source packages (zlib comes from
+# libz-mingw-w64-dev). The result is kept in PREFIJO: a second run does nothing.
+# Usage: dependencias-windows.sh PREFIJO
+set -euo pipefail
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+prefijo=$(realpath -m "$1")
+version=2   # raise to rebuild the cached libraries
+
+if [ "$(cat "$prefijo/listo" 2>/dev/null)" = "$version" ]; then
+    exit 0
+fi
+
+trabajo="$prefijo-trabajo"
+rm -rf "$prefijo" "$trabajo"
+mkdir -p "$trabajo/apt/lists/partial" "$trabajo/apt/partes"
+
+# Source entries for the Debian suites this machine installs from, in a private
+# apt configuration: the system's own sources and lists stay as they are.
+llavero=/usr/share/keyrings/debian-archive-keyring.gpg
+firma=""
+[ -f "$llavero" ] && firma="[signed-by=$llavero] "
+apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' 'Origin: Debian' |
+    sort -u | while read -r uri suite; do
+        echo "deb-src $firma$uri $suite main"
+    done > "$trabajo/apt/sources.list"
+if [ ! -s "$trabajo/apt/sources.list" ]; then
+    echo "deb-src ${firma}http://deb.debian.org/debian bookworm main" > "$trabajo/apt/sources.list"
+fi
+
+apt_privado=(
+    -o Dir::Etc::SourceList="$trabajo/apt/sources.list"
+    -o Dir::Etc::SourceParts="$trabajo/apt/partes"
+    -o Dir::State::Lists="$trabajo/apt/lists"
+    -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
+    -o APT::Sandbox::User=root
+)
+apt-get "${apt_privado[@]}" update -q >"$trabajo/apt/update.log" 2>&1 ||
+    { cat "$trabajo/apt/update.log"; exit 1; }
+# The newest version that the registry serves whole (a mirror may list a
+# security update whose files it lacks).
+fuente() {
+    local paquete=$1 v
+    local carpeta="$trabajo/fuentes/$paquete"
+    for v in $(apt-cache "${apt_privado[@]}" showsrc --only-source "$paquete" |
+                   sed -n 's/^Version: //p' | sort -V -r -u); do
+        rm -rf "$carpeta" && mkdir -p "$carpeta"
+        if (cd "$carpeta" && apt-get "${apt_privado[@]}" source -q --only-source "$paquete=$v") \
+               >>"$trabajo/fuentes.log" 2>&1; then
+            return 0
+        fi
+    done
+    cat "$trabajo/fuentes.log"
+    echo "No source of $paquete could be fetched" >&2
+    exit 1
+}
+fuente libpng1.6
+fuente libjpeg-turbo
+
+comun=(
+    -G Ninja
+    -DCMAKE_TOOLCHAIN_FILE="$raiz/cmake/MinGW-w64.cmake"
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX="$prefijo"
+    -DCMAKE_POSITION_INDEPENDENT_CODE=OFF
+)
+
+construir() {  # nombre fuente opciones...
+    local nombre=$1 fuente=$2; shift 2
+    cmake -S "$fuente" -B "$trabajo/$nombre" "${comun[@]}" "$@" >"$trabajo/$nombre.log" 2>&1 &&
+        cmake --build "$trabajo/$nombre" -j 2 >>"$trabajo/$nombre.log" 2>&1 &&
+        cmake --install "$trabajo/$nombre" >>"$trabajo/$nombre.log" 2>&1 ||
+        { tail -40 "$trabajo/$nombre.log"; exit 1; }
+}
+
+png=$(find "$trabajo/fuentes/libpng1.6" -maxdepth 1 -type d -name 'libpng1.6-*' | head -1)
+construir png "$png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
+
+jpeg=$(find "$trabajo/fuentes/libjpeg-turbo" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -1)
+construir jpeg "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+
+# JUCE defines JPEG_INTERNALS, which makes jpeglib.h include jpegint.h.
+cp "$jpeg/jpegint.h" "$prefijo/include/"
+# JUCE includes jpeglib.h inside its own namespace after <windows.h>, whose
+# rpcndr.h would make jconfig.h skip "boolean" there: keep the typedef always
+# (the same unsigned char that the library is built with).
+grep -q '^#ifndef __RPCNDR_H__' "$prefijo/include/jconfig.h"
+sed -i '/^#ifndef __RPCNDR_H__/,/^#endif/{/^#ifndef __RPCNDR_H__/d;/^#endif/d}' "$prefijo/include/jconfig.h"
+
+rm -rf "$trabajo"
+echo "$version" > "$prefijo/listo"

@@ -1,0 +1,35 @@
+# The Windows tests, run under wine through the emulator that cmake/Windows.cmake
+# sets up (a display is needed: run ctest under xvfb-run).
+
+target_sources(pruebas PRIVATE PruebaPlataformaWindows.cpp)
+
+# Tests that cannot pass under this build, each with its reason.
+set(excluidas
+    # Checks the Linux stand-in's reading of LC_ALL/LC_MESSAGES/LANG; Windows asks the system.
+    Plataforma.IdiomaDelUsuarioDesdeElEntorno
+    # Expect the picture cache under the sandbox's HOME; Windows takes AppData from the shell.
+    Imagenes.NombreDelArchivoEnLaCache
+    # Choose Spanish through LANG, which only the Linux stand-in reads.
+    InstalarDesdeLaVentana.UnaTarjetaEnEspanolYUnFalloEnRojo
+)
+list(JOIN excluidas ":" filtro)
+
+# Listed when ctest starts, not after the build: listing runs the program, which
+# needs wine and a display. One at a time: they share the prefix's per-user
+# folders (settings, picture cache), which wine.sh empties before each start.
+gtest_discover_tests(pruebas
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    TEST_FILTER "-${filtro}"
+    PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+# The program file itself: manifest, icon and no MinGW runtime DLLs.
+add_test(NAME programa_recursos
+    COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/revisar_programa_windows.py"
+            "$<TARGET_FILE:Vorquelindra>" "${CMAKE_SOURCE_DIR}/app/icono.png")
+
+# The program in capture mode under wine, its picture and its texts checked.
+add_test(NAME programa_captura
+    COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/programa_captura_windows.sh"
+            "${CMAKE_BINARY_DIR}/wine.sh" "$<TARGET_FILE:Vorquelindra>" "${CMAKE_SOURCE_DIR}")
+set_tests_properties(programa_captura PROPERTIES TIMEOUT 180)

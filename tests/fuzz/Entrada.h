@@ -1,0 +1,30 @@
+#pragma once
+
+#include "install/Red.h"
+#include <juce_core/juce_core.h>
+#include <cstdint>
+
+namespace fuzz
+{
+    // The bytes as the program reads them from a download (a catalogue).
+    inline juce::String comoDescarga (const uint8_t* datos, size_t tamano)
+    {
+        red::Flujo flujo;
+        flujo.entrada = std::make_unique<juce::MemoryInputStream> (datos, tamano, false);
+        return red::leerTexto (flujo, std::numeric_limits<juce::int64>::max()).value_or (juce::String());
+    }
+
+    // The bytes as the program reads them from a file (bundle files, a local
+    // catalogue): byte-order marks honoured, broken UTF-8 read as Windows-1252.
+    inline juce::String comoArchivo (const uint8_t* datos, size_t tamano)
+    {
+        return juce::String::createStringFromData (datos, (int) tamano);
+    }
+
+    // A broken property ends the run with a report, like a crash.
+    inline void exigir (bool condicion)
+    {
+        if (! condicion)
+            __builtin_trap();
+    }
+}

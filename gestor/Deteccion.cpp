@@ -20,9 +20,13 @@ namespace gestor
 
     namespace
     {
+        // Opens the file straight away: a missing file, a folder or an unreadable
+        // one reads as empty all the same, and 2,000 bundles are checked without
+        // two more path look-ups each.
         juce::String leerTexto (const juce::File& f)
         {
-            return f.existsAsFile() ? f.loadFileAsString() : juce::String();
+            juce::FileInputStream entrada (f);
+            return entrada.openedOk() ? entrada.readEntireStreamAsString() : juce::String();
         }
 
         juce::String versionDelBundle (const juce::File& bundle)

@@ -24,8 +24,10 @@ namespace copia
             escritos += n;
         }
 
-        salida.flush();
-
+        // No flush(): JUCE's also syncs the file to disk (fsync, FlushFileBuffers),
+        // which made unpacking and copying a bundle of thousands of files several
+        // times slower. Callers write unbuffered, so every write's outcome is
+        // already known, and they check the size on disk once the file is closed.
         if (salida.getStatus().failed())
             return juce::Result::fail (mensajes::discoLleno (destino));
 
@@ -44,7 +46,7 @@ namespace copia
         juce::int64 escritos = 0;
 
         {
-            juce::FileOutputStream salida (destino);
+            juce::FileOutputStream salida (destino, 0);
 
             if (salida.failedToOpen())
                 return juce::Result::fail (mensajes::noSePuedeEscribir (destino));

@@ -14,7 +14,9 @@ juce::Result descargar (const juce::URL& direccion,
         return juce::Result::fail (mensajes::http (flujo.estado, textoDireccion));
 
     destino.deleteFile();
-    juce::FileOutputStream salida (destino, 16384);
+    // Unbuffered: every chunk reaches the file when written, so its size can be
+    // checked below without flush(), which in JUCE also syncs to disk.
+    juce::FileOutputStream salida (destino, 0);
 
     if (! salida.openedOk())
         return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
@@ -48,8 +50,6 @@ juce::Result descargar (const juce::URL& direccion,
 
     // A short write to a full disk does not always set the stream's status,
     // so the file on disk must hold every byte read.
-    salida.flush();
-
     if (salida.getStatus().failed() || destino.getSize() != leidos)
         return juce::Result::fail (mensajes::discoLleno (destino));
 

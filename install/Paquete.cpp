@@ -43,7 +43,8 @@ namespace
         juce::int64 escritos = 0;
 
         {
-            juce::FileOutputStream salida (destino);
+            // Unbuffered: copia::volcar learns each write's outcome at once.
+            juce::FileOutputStream salida (destino, 0);
 
             if (salida.failedToOpen())
                 return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());

@@ -38,7 +38,7 @@ apt_privado=(
     -o APT::Sandbox::User=root
 )
 apt-get "${apt_privado[@]}" update -q >"$trabajo/apt/update.log" 2>&1 ||
-    { cat "$trabajo/apt/update.log"; exit 1; }
+    { cat "$trabajo/apt/update.log" >&2; exit 1; }
 # The newest version that the registry serves whole (a mirror may list a
 # security update whose files it lacks).
 fuente() {
@@ -49,10 +49,11 @@ fuente() {
         rm -rf "$carpeta" && mkdir -p "$carpeta"
         if (cd "$carpeta" && apt-get "${apt_privado[@]}" source -q --only-source "$paquete=$v") \
                >>"$trabajo/fuentes.log" 2>&1; then
+            echo "$paquete $v" >>"$trabajo/versiones"
             return 0
         fi
     done
-    cat "$trabajo/fuentes.log"
+    cat "$trabajo/fuentes.log" >&2
     echo "No source of $paquete could be fetched" >&2
     exit 1
 }
@@ -72,7 +73,7 @@ construir() {  # nombre fuente opciones...
     cmake -S "$fuente" -B "$trabajo/$nombre" "${comun[@]}" "$@" >"$trabajo/$nombre.log" 2>&1 &&
         cmake --build "$trabajo/$nombre" -j 2 >>"$trabajo/$nombre.log" 2>&1 &&
         cmake --install "$trabajo/$nombre" >>"$trabajo/$nombre.log" 2>&1 ||
-        { tail -40 "$trabajo/$nombre.log"; exit 1; }
+        { tail -40 "$trabajo/$nombre.log" >&2; exit 1; }
 }
 
 png=$(find "$trabajo/fuentes/libpng1.6" -maxdepth 1 -type d -name 'libpng1.6-*' | head -1)
@@ -90,5 +91,7 @@ cp "$jpeg/jpegint.h" "$prefijo/include/"
 grep -q '^#ifndef __RPCNDR_H__' "$prefijo/include/jconfig.h"
 sed -i '/^#ifndef __RPCNDR_H__/,/^#endif/{/^#ifndef __RPCNDR_H__/d;/^#endif/d}' "$prefijo/include/jconfig.h"
 
+mv "$trabajo/versiones" "$prefijo/versiones"
+echo "Static MinGW libraries built from Debian sources:" $(cat "$prefijo/versiones") >&2
 rm -rf "$trabajo"
 echo "$version" > "$prefijo/listo"

@@ -6,3 +6,6 @@ bash "$raiz/scripts/instalar-dependencias.sh"
 bash "$raiz/scripts/compilar.sh"
 cd "$raiz/build"
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)"
+
+# The Windows program, cross-built with MinGW-w64 and tested under wine.
+bash "$raiz/scripts/windows.sh"

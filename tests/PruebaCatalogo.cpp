@@ -108,3 +108,18 @@ TEST (Catalogo, UnaComillaDentroDeComillasSimplesNoEscondeLaProfundidad)
     ASSERT_TRUE (documento.isObject());
     EXPECT_EQ (leerCatalogo (documento, "Windows").versionGestor, "1.0\"");
 }
+
+TEST (Catalogo, UnEnteroDemasiadoLargoNoImpideLeerElCatalogo)
+{
+    // Twenty or more digits, or an exponent past the int range, overflow JUCE's
+    // number reading; the value is then meaningless, but the plugin is still read.
+    for (auto numero : { juce::String::repeatedString ("6", 60), "1e" + juce::String::repeatedString ("2", 40) })
+    {
+        const auto documento = analizarCatalogo ("{\"plugins\":[{\"id\":\"a\",\"sistemas\":{\"Windows\":"
+                                                 "{\"version\":\"1\",\"bytes\":" + numero + "}}}]}");
+        ASSERT_TRUE (documento.isObject()) << numero;
+        const auto c = leerCatalogo (documento, "Windows");
+        ASSERT_EQ (c.plugins.size(), 1);
+        EXPECT_EQ (c.plugins[0].version, "1");
+    }
+}

@@ -71,3 +71,32 @@ TEST (Deteccion, SoloAAXCuentaComoNoInstalado)
     c.detectarInstaladas (carpetaVST3());
     EXPECT_TRUE (c.plugins[0].versionInstalada.isEmpty());
 }
+
+TEST (Deteccion, ArchivosConBytesRarosSeLeenSinSalirseDelTexto)
+{
+    prueba::CarpetaTemporal t;
+    const auto vst3 = t / "VST3";
+
+    // Only a byte-order mark: an empty moduleinfo.json, so Info.plist decides.
+    prueba::crearBundle (vst3, "Marca.vst3", {}, "2.1");
+    const char marca[] = "\xef\xbb\xbf";
+    vst3.getChildFile ("Marca.vst3/Contents/Resources/moduleinfo.json").replaceWithData (marca, 3);
+
+    // Broken UTF-8 is read as Windows-1252, as in any other file read.
+    const char roto[] = "{ \"Version\": \"1.\xed\" }";
+    const auto modulo = vst3.getChildFile ("Roto.vst3/Contents/Resources/moduleinfo.json");
+    modulo.getParentDirectory().createDirectory();
+    modulo.replaceWithData (roto, sizeof (roto) - 1);
+
+    Catalogo c;
+    for (auto nombre : { "Marca", "Roto" })
+    {
+        Plugin p;
+        p.bundle = nombre;
+        c.plugins.add (p);
+    }
+
+    c.detectarInstaladas (vst3);
+    EXPECT_EQ (c.plugins[0].versionInstalada, "2.1");
+    EXPECT_EQ (c.plugins[1].versionInstalada, juce::String::fromUTF8 ("1.\xc3\xad"));
+}

@@ -170,3 +170,71 @@ TEST_F (Tarjetas, ClicLlamaConSuPlugin)
     ASSERT_TRUE (prueba::esperar ([&] { return recibido.isNotEmpty(); }, 2000));
     EXPECT_EQ (recibido, "eco");
 }
+
+TEST_F (Tarjetas, UnaFotoGrandeSeGuardaAlDobleDeLoQueSeDibujaYSeVeIgual)
+{
+    auto p = plugin ("", "1.0");
+    p.imagen = "https://x.com/grande.png";
+
+    // A smooth picture with a few hard edges, 2000 x 2000.
+    juce::Image grande (juce::Image::RGB, 2000, 2000, false);
+    {
+        juce::Graphics g (grande);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2b3a55), 0.0f, 0.0f,
+                                                 juce::Colour (0xffd7b579), 2000.0f, 2000.0f, false));
+        g.fillAll();
+        g.setColour (juce::Colours::white);
+        g.fillRect (600, 100, 800, 120);
+    }
+    const auto archivo = gestor::archivoImagen (p.imagen);
+    archivo.getParentDirectory().createDirectory();
+    {
+        juce::FileOutputStream salida (archivo);
+        juce::PNGImageFormat().writeImageToStream (grande, salida);
+    }
+
+    // The widest card draws it at most 660 wide: kept at twice that.
+    for (const auto ancho : { 330, 659 })
+    {
+        const auto reducida = dibujar (p, false, ancho);
+        EXPECT_EQ (tarjeta.foto.getWidth(), 1320);
+        EXPECT_EQ (tarjeta.foto.getHeight(), 1320);
+
+        // Drawn as a 2x capture, the card looks as it does with the whole picture.
+        tarjeta.foto = juce::ImageFileFormat::loadFrom (archivo);
+        const auto entera = tarjeta.createComponentSnapshot (tarjeta.getLocalBounds(), true, 2.0f);
+        tarjeta.foto = {};
+
+        // Only where a hard edge falls between pixels may the two differ much.
+        int distintos = 0;
+        double suma = 0.0;
+        for (int y = 0; y < entera.getHeight(); ++y)
+            for (int x = 0; x < entera.getWidth(); ++x)
+            {
+                const auto a = reducida.getPixelAt (x, y), b = entera.getPixelAt (x, y);
+                const auto d = juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                           std::abs (a.getBlue() - b.getBlue()));
+                suma += d;
+                distintos += d > 8 ? 1 : 0;
+            }
+
+        const auto pixelesTotal = (double) entera.getWidth() * entera.getHeight();
+        EXPECT_LT (suma / pixelesTotal, 0.25) << "card " << ancho << " wide";
+        EXPECT_LT (distintos / pixelesTotal, 0.003) << "card " << ancho << " wide";
+    }
+
+    // A picture no larger than that is kept as it is.
+    juce::Image pequena (juce::Image::RGB, 700, 320, false);
+    pequena.clear (pequena.getBounds(), juce::Colours::red);
+    {
+        archivo.deleteFile();
+        juce::FileOutputStream salida (archivo);
+        juce::PNGImageFormat().writeImageToStream (pequena, salida);
+    }
+    p.imagen = "https://x.com/grande.png?2";
+    gestor::archivoImagen (p.imagen).replaceWithData (nullptr, 0);
+    archivo.copyFileTo (gestor::archivoImagen (p.imagen));
+    dibujar (p);
+    EXPECT_EQ (tarjeta.foto.getWidth(), 700);
+    EXPECT_EQ (tarjeta.foto.getHeight(), 320);
+}

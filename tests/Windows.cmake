@@ -3,14 +3,26 @@
 
 target_sources(pruebas PRIVATE PruebaPlataformaWindows.cpp)
 
+# Wine stays up from the first test to the last (see wine.sh).
+add_executable(guardia_wine guardia_wine.c)
+add_test(NAME wine_arrancar COMMAND "${CMAKE_BINARY_DIR}/wine.sh" --arrancar "$<TARGET_FILE:guardia_wine>")
+add_test(NAME wine_parar COMMAND "${CMAKE_BINARY_DIR}/wine.sh" --parar)
+set_tests_properties(wine_arrancar PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
+set_tests_properties(wine_parar PROPERTIES FIXTURES_CLEANUP wine)
+
 # Tests that cannot pass under this build, each with its reason.
 set(excluidas
     # Checks the Linux stand-in's reading of LC_ALL/LC_MESSAGES/LANG; Windows asks the system.
     Plataforma.IdiomaDelUsuarioDesdeElEntorno
-    # Expect the picture cache under the sandbox's HOME; Windows takes AppData from the shell.
+    # Expects the picture cache under the sandbox's HOME; Windows takes AppData from the shell.
     Imagenes.NombreDelArchivoEnLaCache
     # Choose Spanish through LANG, which only the Linux stand-in reads.
+    Ventanas.PrimerArranqueEnEspanol
     InstalarDesdeLaVentana.UnaTarjetaEnEspanolYUnFalloEnRojo
+    # Cancel a download stalled in its body: wine's WinINet goes on waiting in a
+    # read after JUCE closes the request handle (Windows ends the read).
+    Descargas.UnServidorQueSeDetieneSeCancelaDesdeOtroHilo
+    InstalarDesdeLaVentana.CerrarDuranteUnaDescarga
 )
 list(JOIN excluidas ":" filtro)
 
@@ -21,7 +33,7 @@ gtest_discover_tests(pruebas
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     TEST_FILTER "-${filtro}"
-    PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE FIXTURES_REQUIRED wine)
 
 # The program file itself: manifest, icon and no MinGW runtime DLLs.
 add_test(NAME programa_recursos
@@ -32,4 +44,4 @@ add_test(NAME programa_recursos
 add_test(NAME programa_captura
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/programa_captura_windows.sh"
             "${CMAKE_BINARY_DIR}/wine.sh" "$<TARGET_FILE:Vorquelindra>" "${CMAKE_SOURCE_DIR}")
-set_tests_properties(programa_captura PROPERTIES TIMEOUT 180)
+set_tests_properties(programa_captura PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE FIXTURES_REQUIRED wine)

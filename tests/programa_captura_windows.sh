@@ -20,7 +20,7 @@ windows() {  # a Unix path as wine's Z: drive sees it
     printf 'Z:%s' "${1//\//\\}"
 }
 
-"$fuente/demo/preparar.sh" "$tmp/demo" "$prefijo/drive_c/Program Files/Common Files"
+bash "$fuente/demo/preparar.sh" "$tmp/demo" "$prefijo/drive_c/Program Files/Common Files"
 # Picture addresses with a drive letter, as a Windows catalogue would have them.
 sed -i "s#file://$tmp/#file:///Z:$tmp/#g" "$tmp/demo/catalogo.json"
 

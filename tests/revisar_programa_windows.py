@@ -55,6 +55,8 @@ class Programa:
     def recursos(self):
         """{type: {id: bytes}} for every resource with numeric type and id."""
         rva, _ = self.directorios[2]
+        if rva == 0:
+            return {}
         base = self.posicion(rva)
         d = self.datos
 

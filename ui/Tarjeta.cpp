@@ -1,10 +1,34 @@
 #include "ui/Tarjeta.h"
 #include "ui/Aspecto.h"
+#include "ui/Diseno.h"
 #include "ui/Textos.h"
 #include "gestor/Comprobacion.h"
 #include "gestor/Versiones.h"
 
 using gestor::EstadoPlugin;
+
+namespace
+{
+    // A card is always narrower than two grid columns, and its picture area is
+    // 150 high: it never draws a picture larger than what covers 660 x 150.
+    // Twice that is all a 2x capture can show, so a larger picture is kept only
+    // that large (200 cards of 2000 x 2000 pictures held 2.4 GB). Smaller ones
+    // stay as they are.
+    juce::Image aTamanoDeTarjeta (const juce::Image& foto)
+    {
+        if (! foto.isValid())
+            return foto;
+
+        const auto escala = 2.0 * juce::jmax ((2.0 * diseno::anchoColumna) / foto.getWidth(), 150.0 / foto.getHeight());
+
+        if (escala >= 1.0)
+            return foto;
+
+        return foto.rescaled (juce::jmax (1, (int) std::ceil (foto.getWidth() * escala)),
+                              juce::jmax (1, (int) std::ceil (foto.getHeight() * escala)),
+                              juce::Graphics::highResamplingQuality);
+    }
+}
 
 Tarjeta::Tarjeta()
 {
@@ -43,7 +67,7 @@ void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
     if (fotoDe != plugin.imagen || foto.isNull())
     {
         const auto archivo = gestor::archivoImagen (plugin.imagen);
-        foto = (plugin.imagen.isNotEmpty() && archivo.existsAsFile()) ? juce::ImageFileFormat::loadFrom (archivo)
+        foto = (plugin.imagen.isNotEmpty() && archivo.existsAsFile()) ? aTamanoDeTarjeta (juce::ImageFileFormat::loadFrom (archivo))
                                                                       : juce::Image();
         fotoDe = plugin.imagen;
     }

@@ -16,9 +16,10 @@ namespace fuzz
 
     // The bytes as the program reads them from a file (bundle files, a local
     // catalogue): byte-order marks honoured, broken UTF-8 read as Windows-1252.
+    // Through a stream, as juce::File::loadFileAsString goes.
     inline juce::String comoArchivo (const uint8_t* datos, size_t tamano)
     {
-        return juce::String::createStringFromData (datos, (int) tamano);
+        return juce::MemoryInputStream (datos, tamano, false).readEntireStreamAsString();
     }
 
     // A broken property ends the run with a report, like a crash.

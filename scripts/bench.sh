@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (build-bench/, Release) and prints every figure with its
+# target: install throughput, check cost, window, memory. Each figure is a
+# ratio of two things measured in turns in the same run, as the machine is
+# shared. Usage: bench.sh [instalacion] [comprobacion] [ventana] [memoria]
+# Rounds: RONDAS_INSTALACION (5), RONDAS_COMPROBACION (21), RONDAS_VENTANA (9).
+set -euo pipefail
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+bash "$raiz/scripts/instalar-dependencias.sh" curl unzip zip
+cmake -S "$raiz" -B "$raiz/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVORQUELINDRA_PRUEBAS=OFF -DVORQUELINDRA_BENCH=ON >/dev/null
+cmake --build "$raiz/build-bench" -j "$(nproc)" --target medir
+xvfb-run -a -s "-screen 0 1920x1080x24" "$raiz/build-bench/bench/medir" "$@"

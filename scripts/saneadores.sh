@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Sanitizer builds (clang) and bounded fuzzing: every test under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the worker, job and network
+# tests under ThreadSanitizer, and each target of tests/fuzz for a fixed time.
+# Usage: saneadores.sh [asan] [fuzz] [tsan]   (none: all three)
+# SEGUNDOS_FUZZ sets each fuzz target's time (default 60).
+set -euo pipefail
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+bash "$raiz/scripts/instalar-dependencias.sh" clang libclang-rt-14-dev llvm
+
+partes=("$@")
+[ ${#partes[@]} -eq 0 ] && partes=(asan fuzz tsan)
+pide() { [[ " ${partes[*]} " == *" $1 "* ]]; }
+
+# libFuzzer needs clang, so both builds use it. -O1 keeps the reports exact
+# and the JUCE build short.
+compilar() {  # carpeta saneadores [opciones de cmake...]
+    local carpeta="$raiz/$1" saneadores="$2"
+    shift 2
+    cmake -S "$raiz" -B "$carpeta" -G Ninja \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" \
+        "-DVORQUELINDRA_SANEAR=$saneadores" "$@" >/dev/null
+    cmake --build "$carpeta" -j "$(nproc)"
+}
+
+pantalla=(xvfb-run -a -s "-screen 0 1920x1080x24")
+# Any report fails its test: ASan and LSan end the process with an error,
+# UBSan is told to. tests/saneadores holds the few reports from inside JUCE.
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$raiz/tests/saneadores/ubsan.supp
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+# One fuzz target: starts from its seeds, keeps what it learns in the build
+# folder, stops after the given time. A failing input is left in fallos/.
+fuzz() {  # objetivo segundos
+    local objetivo="$1" segundos="$2" dir="$raiz/build-asan/fuzz"
+    local opciones=(-max_total_time="$segundos" -timeout=25 -print_final_stats=1
+                    -artifact_prefix="$dir/fallos/$objetivo-")
+    [ -f "$raiz/tests/fuzz/$objetivo.dict" ] && opciones+=(-dict="$raiz/tests/fuzz/$objetivo.dict")
+    [ "$objetivo" = LeerCatalogo ] && opciones+=(-max_len=16384)
+    mkdir -p "$dir/corpus/$objetivo" "$dir/fallos"
+    if "$raiz/build-asan/tests/fuzz/fuzz_$objetivo" "${opciones[@]}" \
+            "$dir/corpus/$objetivo" "$raiz/tests/fuzz/semillas/$objetivo" > "$dir/$objetivo.log" 2>&1; then
+        echo "fuzz_$objetivo: $(grep -o 'Done [0-9]* runs in [0-9]* second' "$dir/$objetivo.log"), no failure"
+    else
+        echo "fuzz_$objetivo FAILED (input in $dir/fallos):"
+        grep -A40 -m1 'ERROR\|runtime error\|deadly signal' "$dir/$objetivo.log" || tail -40 "$dir/$objetivo.log"
+        return 1
+    fi
+}
+
+if pide asan || pide fuzz; then
+    compilar build-asan "address;undefined" -DVORQUELINDRA_FUZZ=ON
+fi
+
+if pide asan; then
+    echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
+    (cd "$raiz/build-asan" && "${pantalla[@]}" ctest --output-on-failure -j "$(nproc)")
+fi
+
+if pide fuzz; then
+    echo "== Fuzzing, ${SEGUNDOS_FUZZ:-60} s per target, two at a time"
+    fallos=0
+    for par in "LeerCatalogo CompararVersiones" "VersionBundle NombreArchivo"; do
+        pids=()
+        for objetivo in $par; do
+            fuzz "$objetivo" "${SEGUNDOS_FUZZ:-60}" &
+            pids+=($!)
+        done
+        for pid in "${pids[@]}"; do
+            wait "$pid" || fallos=$((fallos + 1))
+        done
+    done
+    [ "$fallos" -eq 0 ]
+fi
+
+if pide tsan; then
+    compilar build-tsan thread
+    echo "== ThreadSanitizer: worker, job and network tests"
+    (cd "$raiz/build-tsan" && "${pantalla[@]}" ctest --output-on-failure -j "$(nproc)" \
+        -R '^(Ventanas|Botones|Trabajo|Descargas|Redirecciones|Comprobar|Instal|GestorNuevo|BotonGestorNuevo)[A-Za-z]*\.')
+fi

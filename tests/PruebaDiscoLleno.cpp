@@ -1,0 +1,81 @@
+// Files are written unbuffered and never synced: a full disk must still be
+// reported by every step that writes, never taken for a complete file.
+#include "install/Descarga.h"
+#include "install/Mensajes.h"
+#include "install/Paquete.h"
+#include "Ayudas.h"
+#include "Paquetes.h"
+#include "ServidorPrueba.h"
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+namespace
+{
+    // A small tmpfs over a folder, for as long as the object lives.
+    struct DiscoPequeno
+    {
+        DiscoPequeno (const juce::File& carpeta, const char* tamano) : punto (carpeta)
+        {
+            punto.createDirectory();
+            ok = ::mount ("tmpfs", punto.getFullPathName().toRawUTF8(), "tmpfs", 0,
+                          (juce::String ("size=") + tamano).toRawUTF8()) == 0;
+        }
+
+        ~DiscoPequeno()
+        {
+            if (ok)
+                ::umount2 (punto.getFullPathName().toRawUTF8(), MNT_DETACH);
+        }
+
+        juce::File punto;
+        bool ok = false;
+    };
+
+    // 600 kB that deflate cannot shrink.
+    juce::String ruido()
+    {
+        juce::Random azar (3);
+        juce::MemoryOutputStream texto;
+
+        for (int i = 0; i < 600000 / 16; ++i)
+            texto << juce::String::toHexString (azar.nextInt64()).paddedLeft ('0', 16);
+
+        return texto.toString();
+    }
+}
+
+TEST (DiscoLleno, DescargarDescomprimirEInstalarLoNotan)
+{
+    prueba::CarpetaTemporal t;
+    DiscoPequeno disco (t / "lleno", "256k");
+
+    if (! disco.ok)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+
+    const auto grande = ruido();
+    const auto zip = t / "paquete.zip";
+    prueba::crearZip (zip, { { "A.vst3/Contents/binario", grande } });
+
+    prueba::Servidor servidor;
+    juce::MemoryBlock cuerpo;
+    zip.loadFileAsData (cuerpo);
+    servidor.poner ("/paquete.zip", prueba::Respuesta::datos (cuerpo));
+
+    const auto descargado = disco.punto.getChildFile ("paquete.zip");
+    EXPECT_EQ (descargar (juce::URL (servidor.direccion ("/paquete.zip")), descargado, {}).getErrorMessage(),
+               mensajes::discoLleno (descargado));
+    descargado.deleteFile();
+
+    const auto r = descomprimirPaquete (zip, disco.punto.getChildFile ("banco"));
+    EXPECT_TRUE (r.failed());
+    EXPECT_TRUE (r.getErrorMessage().startsWith (mensajes::discoLleno (juce::File()).upToFirstOccurrenceOf (":", false, false)))
+        << r.getErrorMessage();
+    disco.punto.getChildFile ("banco").deleteRecursively();
+
+    // The whole bundle unpacked elsewhere, then copied into the full folder.
+    ASSERT_TRUE (descomprimirPaquete (zip, t / "banco").wasOk());
+    const auto vst3 = disco.punto.getChildFile ("VST3");
+    EXPECT_EQ (instalarBundles (t / "banco", vst3, disco.punto.getChildFile ("AAX")).getErrorMessage(),
+               mensajes::noSePuedeCopiar (vst3.getChildFile ("A.vst3")));
+    EXPECT_FALSE (vst3.getChildFile ("A.vst3").exists()) << "nothing half-copied is left in place";
+}

@@ -26,7 +26,7 @@ namespace
 
             for (int i = 0; i < 60; ++i)
             {
-                g.setColour (juce::Colour (azar.nextInt()).withAlpha (0.35f));
+                g.setColour (juce::Colour ((juce::uint32) azar.nextInt()).withAlpha (0.35f));
                 g.fillEllipse (azar.nextFloat() * (float) ancho, azar.nextFloat() * (float) alto,
                                (float) ancho / 6.0f, (float) alto / 6.0f);
             }

@@ -35,7 +35,7 @@ int main (int argc, char** argv)
     for (const auto& figura : argumentos)
     {
         if (figura == "instalacion")       todo &= medirInstalacion (rondas ("RONDAS_INSTALACION", 5));
-        else if (figura == "comprobacion") todo &= medirComprobacion (rondas ("RONDAS_COMPROBACION", 21));
+        else if (figura == "comprobacion") todo &= medirComprobacion (rondas ("RONDAS_COMPROBACION", 41));
         else if (figura == "ventana")      todo &= medirVentana (rondas ("RONDAS_VENTANA", 9));
         else if (figura == "memoria")      todo &= medirMemoria();
         else

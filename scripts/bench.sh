@@ -3,7 +3,7 @@
 # target: install throughput, check cost, window, memory. Each figure is a
 # ratio of two things measured in turns in the same run, as the machine is
 # shared. Usage: bench.sh [instalacion] [comprobacion] [ventana] [memoria]
-# Rounds: RONDAS_INSTALACION (5), RONDAS_COMPROBACION (21), RONDAS_VENTANA (9).
+# Rounds: RONDAS_INSTALACION (5), RONDAS_COMPROBACION (41), RONDAS_VENTANA (9).
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh" curl unzip zip

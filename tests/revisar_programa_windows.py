@@ -6,10 +6,13 @@ no MinGW runtime DLL. Under wine every program has full rights, so the manifest
 can only be checked here.
 
 Usage: revisar_programa_windows.py Vorquelindra.exe icono.png"""
+import os
 import struct
 import sys
 import xml.etree.ElementTree as ET
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png  # noqa: E402
 
 RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
 
@@ -81,48 +84,9 @@ class Programa:
 
 
 def leer_png(datos):
-    """(width, height, pixel(x, y) -> (r, g, b, a)) of an RGB or RGBA PNG of
-    8 or 16 bits per sample, not interlaced (the icon source is 16-bit)."""
-    assert datos[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat = 8, b""
-    while pos < len(datos):
-        (n,) = struct.unpack(">I", datos[pos:pos + 4])
-        tipo, cuerpo = datos[pos + 4:pos + 8], datos[pos + 8:pos + 8 + n]
-        if tipo == b"IHDR":
-            ancho, alto, bits, color, _, _, entrelazado = struct.unpack(">IIBBBBB", cuerpo)
-            assert bits in (8, 16) and color in (2, 6) and entrelazado == 0, "unsupported PNG"
-        elif tipo == b"IDAT":
-            idat += cuerpo
-        pos += 12 + n
-    canales = 3 if color == 2 else 4
-    paso = canales * bits // 8
-    crudo, fila = zlib.decompress(idat), ancho * canales * bits // 8
-    filas, previa, i = [], bytearray(fila), 0
-    for _ in range(alto):
-        filtro, linea = crudo[i], bytearray(crudo[i + 1:i + 1 + fila])
-        i += 1 + fila
-        for x in range(fila):
-            a = linea[x - paso] if x >= paso else 0
-            b = previa[x]
-            c = previa[x - paso] if x >= paso else 0
-            if filtro == 1:
-                linea[x] = (linea[x] + a) & 255
-            elif filtro == 2:
-                linea[x] = (linea[x] + b) & 255
-            elif filtro == 3:
-                linea[x] = (linea[x] + (a + b) // 2) & 255
-            elif filtro == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                linea[x] = (linea[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        filas.append(bytes(linea))
-        previa = linea
-
-    def pixel(x, y):
-        muestras = [filas[y][x * paso + k * bits // 8] for k in range(canales)]  # high byte of 16
-        return tuple(muestras) if canales == 4 else tuple(muestras) + (255,)
-
-    return ancho, alto, pixel
+    """(width, height, pixel(x, y) -> (r, g, b, a)) of a PNG."""
+    imagen = png.decodificar(datos)
+    return imagen.ancho, imagen.alto, imagen.rgba
 
 
 def local(etiqueta):

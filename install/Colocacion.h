@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Configuracion.h"
+#include "app/Configuracion.h"
 #include <juce_core/juce_core.h>
 
 // Every place the manager's self-placement and self-update touch. The system's

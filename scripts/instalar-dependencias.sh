@@ -12,6 +12,7 @@ paquetes=(
     libgtest-dev googletest
     xvfb xauth fonts-dejavu-core
     python3 zip unzip
+    iproute2 openssl util-linux xdotool
     libsodium-dev
 )
 paquetes+=("$@")

@@ -2,7 +2,7 @@
 #include "ui/Ventana.h"
 #include "ui/Aspecto.h"
 #include "ui/Textos.h"
-#include "Configuracion.h"
+#include "app/Configuracion.h"
 
 namespace diseno
 {

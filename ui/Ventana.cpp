@@ -5,7 +5,7 @@
 #include "gestor/Comprobacion.h"
 #include "gestor/Versiones.h"
 #include "plataforma/Plataforma.h"
-#include "Configuracion.h"
+#include "app/Configuracion.h"
 
 Ventana::Ventana (const juce::String& rutaCatalogo)
     : juce::Thread ("gestor")

@@ -35,6 +35,46 @@ TEST (GestorWindows, ElAccesoLlevaAlPrograma)
     }
 }
 
+TEST (GestorWindows, ColocarEscribeLosAccesosEIniciaLaCopia)
+{
+    prueba::CarpetaTemporal t;
+    const auto anota = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("anota.exe");
+    ASSERT_TRUE (anota.existsAsFile());
+
+    LugaresGestor lugares;
+    lugares.programa = t / "Downloads/Vorquelindra.exe";
+    lugares.copiaInstalada = t / "Program Files/Vorquelindra/Vorquelindra.exe";
+    lugares.accesoMenuInicio = t / "ProgramData/Microsoft/Windows/Start Menu/Programs/Vorquelindra.lnk";
+    lugares.accesoEscritorio = t / "Desktop/Vorquelindra.lnk";
+    lugares.carpetaActualizacion = t / "Temp/VorquelindraGestorNuevo";
+
+    // The shortcut folders exist on every Windows system.
+    for (const auto& f : { lugares.programa, lugares.accesoMenuInicio, lugares.accesoEscritorio })
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+
+    ASSERT_TRUE (anota.copyFileTo (lugares.programa));
+
+    ASSERT_TRUE (colocarGestor (lugares));
+
+    const auto& copia = lugares.copiaInstalada;
+    EXPECT_EQ (copia.getSize(), anota.getSize());
+
+    for (const auto& acceso : { lugares.accesoMenuInicio, lugares.accesoEscritorio })
+        EXPECT_EQ (acceso.getLinkedTarget(), copia) << acceso.getFullPathName();
+
+    // The installed copy is what was started.
+    const auto marca = copia.getSiblingFile (copia.getFileName() + ".marca");
+    ASSERT_TRUE (prueba::esperar ([&] { return marca.getSize() > 0; }, 30000));
+    EXPECT_TRUE (marca.loadFileAsString().equalsIgnoreCase (copia.getFullPathName()));
+
+    // Started from its installed place it carries on and writes nothing.
+    auto enSuSitio = lugares;
+    enSuSitio.programa = copia;
+    lugares.accesoEscritorio.deleteFile();
+    EXPECT_FALSE (colocarGestor (enSuSitio));
+    EXPECT_FALSE (lugares.accesoEscritorio.exists());
+}
+
 TEST (GestorWindows, UnProgramaSinFirmarNoEsDeConfianza)
 {
     const auto esta = juce::File::getSpecialLocation (juce::File::currentExecutableFile);

@@ -10,6 +10,11 @@ add_test(NAME wine_parar COMMAND "${CMAKE_BINARY_DIR}/wine.sh" --parar)
 set_tests_properties(wine_arrancar PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
 set_tests_properties(wine_parar PROPERTIES FIXTURES_CLEANUP wine)
 
+# The stand-in for the installed manager that self-placement starts; it sits
+# beside the test program, where the test looks for it.
+add_executable(anota WIN32 anota.c)
+add_dependencies(pruebas anota)
+
 # Tests that cannot pass under this build, each with its reason.
 set(excluidas
     # Checks the Linux stand-in's reading of LC_ALL/LC_MESSAGES/LANG; Windows asks the system.

@@ -13,19 +13,27 @@
 # in private mount, network and process namespaces: the server listens on
 # 127.0.0.1:443 of its own network, the trust store holds only the test
 # certificate, every place is under a temporary folder, and whatever was
-# started ends with the script. Needs a display (the test command uses Xvfb).
+# started ends with the script. It clicks in its own Xvfb display, so the
+# windows of other tests running at the same time are never touched.
 set -euo pipefail
 programa="$1"; firmar="$2"; semilla="$3"
 aqui=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${GESTOR_EXTREMO_DENTRO:-}" != 1 ]; then
-    espacio=(unshare --mount --net --pid --fork --mount-proc)
-    [ "$(id -u)" -eq 0 ] || espacio=(unshare --user --map-root-user --mount --net --pid --fork --mount-proc)
+    # --kill-child: whatever runs inside ends with unshare (a test time-out).
+    espacio=(unshare --mount --net --pid --fork --mount-proc --kill-child)
+    [ "$(id -u)" -eq 0 ] || espacio=(unshare --user --map-root-user --mount --net --pid --fork --mount-proc --kill-child)
     if ! "${espacio[@]}" true 2>/dev/null; then
         echo "SKIPPED: no private namespaces can be made here (${espacio[*]})"
         exit 77
     fi
     GESTOR_EXTREMO_DENTRO=1 exec "${espacio[@]}" "$0" "$@"
+fi
+if [ "${GESTOR_EXTREMO_PANTALLA:-}" != 1 ]; then
+    # Not exec: xvfb-run as the namespace's first process never sees its
+    # server's ready signal.
+    GESTOR_EXTREMO_PANTALLA=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exit
 fi
 
 falla() { echo "FAILED: $*"; for f in "$tmp"/*.log; do echo "== $f"; tail -20 "$f"; done; exit 1; }

@@ -54,6 +54,13 @@ namespace prueba
         }
     }
 
+    void Sandbox::idioma (const juce::String& lang)
+    {
+        entorno.poner ("LANG", lang);
+        entorno.quitar ("LC_ALL");
+        entorno.quitar ("LC_MESSAGES");
+    }
+
     Sandbox::Sandbox()
     {
         comunes = carpeta / "Common Files";

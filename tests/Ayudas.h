@@ -37,6 +37,10 @@ namespace prueba
     {
         Sandbox();
 
+        // The language the system reports, as LANG (e.g. "es_ES.UTF-8"),
+        // with nothing in LC_ALL or LC_MESSAGES to override it.
+        void idioma (const juce::String& lang);
+
         CarpetaTemporal carpeta;
         Entorno entorno;
         juce::File comunes, vst3, aax;

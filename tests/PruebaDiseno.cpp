@@ -31,9 +31,7 @@ namespace
         Diseno()
         {
             juce::LookAndFeel::setDefaultLookAndFeel (&aspecto);
-            s.entorno.poner ("LANG", "en_US.UTF-8");
-            s.entorno.quitar ("LC_ALL");
-            s.entorno.quitar ("LC_MESSAGES");
+            s.idioma ("en_US.UTF-8");
             prueba::escribir (catalogo, R"({ "plugins": [] })");
         }
 

@@ -445,9 +445,7 @@ namespace
     {
         BotonGestorNuevo()
         {
-            s.entorno.poner ("LANG", "en_US.UTF-8");
-            s.entorno.quitar ("LC_ALL");
-            s.entorno.quitar ("LC_MESSAGES");
+            s.idioma ("en_US.UTF-8");
             prueba::escribir (catalogo, catalogoConGestor);
         }
 

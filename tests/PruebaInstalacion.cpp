@@ -219,9 +219,7 @@ namespace
     {
         InstalarDesdeLaVentana()
         {
-            s.entorno.poner ("LANG", "en_US.UTF-8");
-            s.entorno.quitar ("LC_ALL");
-            s.entorno.quitar ("LC_MESSAGES");
+            s.idioma ("en_US.UTF-8");
             prueba::crearBundle (s.vst3, "Eco.vst3", "1.0");
             prueba::crearBundle (s.vst3, "Sala.vst3", {});   // version unreadable: "?"
             prueba::crearBundle (s.vst3, "Raro.vst3", "1.0");
@@ -280,7 +278,7 @@ TEST_F (InstalarDesdeLaVentana, ActualizarTodo)
 
 TEST_F (InstalarDesdeLaVentana, UnaTarjetaEnEspanolYUnFalloEnRojo)
 {
-    s.entorno.poner ("LANG", "es_ES.UTF-8");
+    s.idioma ("es_ES.UTF-8");
     Ventana v (catalogo.getFullPathName());
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
 

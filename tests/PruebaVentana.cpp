@@ -19,9 +19,7 @@ namespace
     {
         Ventanas()
         {
-            s.entorno.poner ("LANG", "en_US.UTF-8");
-            s.entorno.quitar ("LC_ALL");
-            s.entorno.quitar ("LC_MESSAGES");
+            s.idioma ("en_US.UTF-8");
             prueba::crearBundle (s.vst3, "Eco.vst3", "1.0");
             prueba::crearBundle (s.vst3, "Sala.vst3", "2.0");
             prueba::crearBundle (s.vst3, "Raro.vst3", {});
@@ -89,7 +87,7 @@ TEST_F (Ventanas, ElIdiomaSeCambiaYSeGuarda)
 
 TEST_F (Ventanas, PrimerArranqueEnEspanol)
 {
-    s.entorno.poner ("LANG", "es_ES.UTF-8");
+    s.idioma ("es_ES.UTF-8");
     ingles = true;
     Ventana v (catalogo.getFullPathName());
     EXPECT_FALSE (esIngles());

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
+#include "ui/Configuracion.h"
 #include "install/Colocacion.h"
 
 App::App()
@@ -9,7 +10,7 @@ App::App()
 }
 
 const juce::String App::getApplicationName()    { return textos::titulo; }
-const juce::String App::getApplicationVersion() { return "1.1.0"; }
+const juce::String App::getApplicationVersion() { return configuracion::version; }
 bool App::moreThanOneInstanceAllowed()          { return true; }
 
 void App::initialise (const juce::String& lineaDeOrdenes)

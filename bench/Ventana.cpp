@@ -4,6 +4,7 @@
 #include "Medida.h"
 #include "Ayudas.h"
 #include "gestor/Comprobacion.h"
+#include "gestor/Imagenes.h"
 #include "ui/Aspecto.h"
 #include "ui/Ventana.h"
 #include <cstdio>

@@ -17,13 +17,12 @@ find_library(VORQUELINDRA_ZLIB NAMES libz.a REQUIRED)
 
 # Debian's JUCE takes zlib, libpng and libjpeg from the system. WinINet,
 # WinTrust and CryptoAPI come with Windows (the last two check signatures).
-target_include_directories(vorquelindra_nucleo PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
-target_link_libraries(vorquelindra_nucleo PUBLIC
+target_include_directories(vorquelindra_juce PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
+target_link_libraries(vorquelindra_juce PUBLIC
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libpng16.a"
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libjpeg.a"
-    "${VORQUELINDRA_ZLIB}"
-    wintrust
-    crypt32)
+    "${VORQUELINDRA_ZLIB}")
+target_link_libraries(vorquelindra_plataforma PUBLIC wintrust crypt32)
 
 # The manifest (administrator rights, version 6 common controls) beside the
 # icon and version resources that JUCE makes from ICON_BIG.

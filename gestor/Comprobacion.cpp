@@ -1,30 +1,9 @@
 #include "gestor/Comprobacion.h"
-#include "gestor/NombreArchivo.h"
-#include "install/Descarga.h"
-#include "install/Red.h"
+#include "red/Red.h"
+#include "red/Texto.h"
 
 namespace gestor
 {
-    juce::File carpetaImagenes()
-    {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                   .getChildFile ("Vorquelindra")
-                   .getChildFile ("Gestor")
-                   .getChildFile ("imagenes");
-    }
-
-    juce::File archivoImagen (const juce::String& imagen)
-    {
-        const auto nombre = juce::File::createLegalFileName (imagen.fromFirstOccurrenceOf ("://", false, false)
-                                                                  .replace ("/", "_"));
-
-        // "", "." and ".." would name the cache folder or its parents.
-        if (! esNombreSimple (nombre))
-            return {};
-
-        return carpetaImagenes().getChildFile (nombre);
-    }
-
     namespace
     {
         // Deepest nesting of brackets outside strings. JUCE's parser also takes
@@ -78,7 +57,7 @@ namespace gestor
         if (! archivo.existsAsFile() || archivo.getSize() > tamanoMaximoCatalogo)
             return {};
 
-        return archivo.loadFileAsString();
+        return red::leerArchivo (archivo);
     }
 
     std::optional<Catalogo> comprobar (const juce::String& ubicacion,
@@ -94,27 +73,5 @@ namespace gestor
         catalogo.detectarInstaladas (carpetaVST3);
         catalogo.descargarImagenes (cancelacion);
         return catalogo;
-    }
-
-    void Catalogo::descargarImagenes (red::Cancelacion* cancelacion) const
-    {
-        for (const auto& p : plugins)
-        {
-            if (p.imagen.isEmpty())
-                continue;
-
-            const auto archivo = archivoImagen (p.imagen);
-
-            if (archivo == juce::File() || archivo.existsAsFile())
-                continue;
-
-            archivo.getParentDirectory().createDirectory();
-            const auto parcial = archivo.getSiblingFile (archivo.getFileName() + ".part");
-
-            if (descargar (juce::URL (p.imagen), parcial, {}, cancelacion).wasOk())
-                parcial.moveFileTo (archivo);
-            else
-                parcial.deleteFile();
-        }
     }
 }

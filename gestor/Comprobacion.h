@@ -9,13 +9,6 @@ namespace gestor
     inline constexpr int profundidadMaxima = 64;
     inline constexpr juce::int64 tamanoMaximoCatalogo = 32 * 1024 * 1024;
 
-    // The picture-cache file of a picture address; a non-file when the address
-    // gives no usable name. Touches no file.
-    juce::File archivoImagen (const juce::String& imagen);
-
-    // The cache folder: user application data / Vorquelindra / Gestor / imagenes.
-    juce::File carpetaImagenes();
-
     // Parses catalogue text; an empty var unless it is a JSON object within the limits.
     juce::var analizarCatalogo (const juce::String& texto);
 

@@ -1,6 +1,7 @@
 #include "gestor/Catalogo.h"
 #include "gestor/Deteccion.h"
 #include "gestor/NombreArchivo.h"
+#include "red/Texto.h"
 
 namespace gestor
 {
@@ -20,23 +21,14 @@ namespace gestor
 
     namespace
     {
-        // Opens the file straight away: a missing file, a folder or an unreadable
-        // one reads as empty all the same, and 2,000 bundles are checked without
-        // two more path look-ups each.
-        juce::String leerTexto (const juce::File& f)
-        {
-            juce::FileInputStream entrada (f);
-            return entrada.openedOk() ? entrada.readEntireStreamAsString() : juce::String();
-        }
-
         juce::String versionDelBundle (const juce::File& bundle)
         {
-            const auto deModulo = versionDeModuleInfo (leerTexto (bundle.getChildFile ("Contents/Resources/moduleinfo.json")));
+            const auto deModulo = versionDeModuleInfo (red::leerArchivo (bundle.getChildFile ("Contents/Resources/moduleinfo.json")));
 
             if (deModulo.isNotEmpty())
                 return deModulo.trim();
 
-            const auto dePlist = versionDeInfoPlist (leerTexto (bundle.getChildFile ("Contents/Info.plist")));
+            const auto dePlist = versionDeInfoPlist (red::leerArchivo (bundle.getChildFile ("Contents/Info.plist")));
 
             return dePlist.isNotEmpty() ? dePlist.trim() : juce::String ("?");
         }

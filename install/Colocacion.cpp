@@ -1,6 +1,6 @@
 #include "install/Colocacion.h"
-#include "install/Descarga.h"
-#include "install/Mensajes.h"
+#include "red/Descarga.h"
+#include "red/Mensajes.h"
 #include "install/Paquete.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"

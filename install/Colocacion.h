@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Configuracion.h"
 #include <juce_core/juce_core.h>
 
 // Every place the manager's self-placement and self-update touch. The system's
@@ -29,9 +28,9 @@ bool colocarGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
 // Fails, with a Spanish message, without changing the program file (it is moved
 // back when the new one cannot be put in place). Blocks; worker thread only; the
 // download cannot be cancelled. clavePublica is the key a Linux signature is
-// checked against (Windows asks the system instead).
+// checked against (Windows asks the system instead): the build's setting.
 juce::Result actualizarGestor (const juce::String& base,
                                const juce::String& nombrePaquete,
                                const juce::File& carpetaActualizacion,
-                               const juce::File& programa = LugaresGestor::delSistema().programa,
-                               const juce::String& clavePublica = configuracion::clavePublica);
+                               const juce::File& programa,
+                               const juce::String& clavePublica);

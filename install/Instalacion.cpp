@@ -1,7 +1,7 @@
 #include "install/Instalacion.h"
-#include "install/Descarga.h"
+#include "red/Descarga.h"
 #include "install/Paquete.h"
-#include "install/Mensajes.h"
+#include "red/Mensajes.h"
 #include "gestor/NombreArchivo.h"
 
 juce::String etiquetaProgreso (const gestor::Plugin& p, int i, int n)

@@ -1,6 +1,6 @@
 #include "install/Paquete.h"
-#include "install/Copia.h"
-#include "install/Mensajes.h"
+#include "red/Copia.h"
+#include "red/Mensajes.h"
 
 namespace
 {

@@ -26,6 +26,12 @@ namespace plataforma
     // The user's desktop.
     juce::File carpetaEscritorio();
 
+    // The sans-serif face every text is drawn in: the system's default
+    // (Windows: Verdana). Linux: "DejaVu Sans", the nearest in width of
+    // Debian's faces, so that what fits here fits on Windows, and the same
+    // whichever other faces are installed.
+    juce::String letraSans();
+
     // Two-letter ISO 639 code of the user's language, lower case ("es", "en"...);
     // empty when the system does not say.
     juce::String idiomaUsuario();

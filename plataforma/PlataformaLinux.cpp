@@ -30,6 +30,11 @@ namespace plataforma
         return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
     }
 
+    juce::String letraSans()
+    {
+        return juce::String ("DejaVu Sans");
+    }
+
     juce::String idiomaUsuario()
     {
         // getUserLanguage() gives the locale's language name here, not its code,

@@ -10,6 +10,7 @@
 #include <softpub.h>
 
 #include "plataforma/Plataforma.h"
+#include <juce_graphics/juce_graphics.h>
 
 namespace plataforma
 {
@@ -31,6 +32,11 @@ namespace plataforma
     juce::File carpetaEscritorio()
     {
         return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    }
+
+    juce::String letraSans()
+    {
+        return juce::Font::getDefaultSansSerifFontName();
     }
 
     juce::String idiomaUsuario()

@@ -13,7 +13,7 @@ rm -rf "$caja"
 mkdir -p "$caja/home" "$caja/tmp"
 export HOME="$caja/home" TMPDIR="$caja/tmp" CommonProgramFiles="$caja/Common Files" \
        ProgramData="$caja/ProgramData" ProgramFiles="$caja/Program Files"
-bash "$raiz/demo/preparar.sh" "$caja/catalogo" "$CommonProgramFiles"
+bash "$raiz/demo/preparar.sh" --sin-gestor-nuevo "$caja/catalogo" "$CommonProgramFiles"
 
 programa="$raiz/build/Vorquelindra_artefacts/Release/Vorquelindra"
 if [ -n "${DISPLAY:-}" ]; then

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sanitizer builds (clang) and bounded fuzzing: every test under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the worker, job and network
-# tests under ThreadSanitizer, and each target of tests/fuzz for a fixed time.
-# Usage: saneadores.sh [asan] [fuzz] [tsan]   (none: all three)
-# SEGUNDOS_FUZZ sets each fuzz target's time (default 60).
+# tests under ThreadSanitizer, and each target of tests/fuzz over its seeds plus
+# a fixed number of runs from a fixed random seed.
+# Usage: saneadores.sh [asan] [fuzz] [tsan] [compilar]   (none: the first three;
+# compilar only builds build-asan, for scripts/fuzz-explorar.sh)
+# RONDAS_FUZZ sets each fuzz target's number of runs (default 100000).
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh" clang libclang-rt-14-dev llvm
@@ -33,17 +35,21 @@ export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initial
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$raiz/tests/saneadores/ubsan.supp
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-# One fuzz target: starts from its seeds, keeps what it learns in the build
-# folder, stops after the given time. A failing input is left in fallos/.
-fuzz() {  # objetivo segundos
-    local objetivo="$1" segundos="$2" dir="$raiz/build-asan/fuzz"
-    local opciones=(-max_total_time="$segundos" -timeout=25 -print_final_stats=1
+# One fuzz target, the same way every time: every committed seed, then a fixed
+# number of runs from a fixed random seed, in a fresh working corpus. The same
+# tree gives the same verdict, and a failure can be replayed. Open-ended
+# fuzzing is scripts/fuzz-explorar.sh; what it finds becomes a seed here.
+fuzz() {  # objetivo
+    local objetivo="$1" dir="$raiz/build-asan/fuzz"
+    local corpus="$dir/corpus/$objetivo"
+    local opciones=(-seed=1 -runs="${RONDAS_FUZZ:-100000}" -timeout=25 -print_final_stats=1
                     -artifact_prefix="$dir/fallos/$objetivo-")
     [ -f "$raiz/tests/fuzz/$objetivo.dict" ] && opciones+=(-dict="$raiz/tests/fuzz/$objetivo.dict")
     [ "$objetivo" = LeerCatalogo ] && opciones+=(-max_len=16384)
-    mkdir -p "$dir/corpus/$objetivo" "$dir/fallos"
+    rm -rf "$corpus"
+    mkdir -p "$corpus" "$dir/fallos"
     if "$raiz/build-asan/tests/fuzz/fuzz_$objetivo" "${opciones[@]}" \
-            "$dir/corpus/$objetivo" "$raiz/tests/fuzz/semillas/$objetivo" > "$dir/$objetivo.log" 2>&1; then
+            "$corpus" "$raiz/tests/fuzz/semillas/$objetivo" > "$dir/$objetivo.log" 2>&1; then
         echo "fuzz_$objetivo: $(grep -o 'Done [0-9]* runs in [0-9]* second' "$dir/$objetivo.log"), no failure"
     else
         echo "fuzz_$objetivo FAILED (input in $dir/fallos):"
@@ -52,7 +58,7 @@ fuzz() {  # objetivo segundos
     fi
 }
 
-if pide asan || pide fuzz; then
+if pide asan || pide fuzz || pide compilar; then
     compilar build-asan "address;undefined" -DVORQUELINDRA_FUZZ=ON
 fi
 
@@ -62,12 +68,12 @@ if pide asan; then
 fi
 
 if pide fuzz; then
-    echo "== Fuzzing, ${SEGUNDOS_FUZZ:-60} s per target, two at a time"
+    echo "== Fuzzing: seeds and ${RONDAS_FUZZ:-100000} fixed-seed runs per target, two at a time"
     fallos=0
     for par in "LeerCatalogo CompararVersiones" "VersionBundle NombreArchivo"; do
         pids=()
         for objetivo in $par; do
-            fuzz "$objetivo" "${SEGUNDOS_FUZZ:-60}" &
+            fuzz "$objetivo" &
             pids+=($!)
         done
         for pid in "${pids[@]}"; do
@@ -81,5 +87,5 @@ if pide tsan; then
     compilar build-tsan thread
     echo "== ThreadSanitizer: worker, job and network tests"
     (cd "$raiz/build-tsan" && "${pantalla[@]}" ctest --output-on-failure -j "$(nproc)" \
-        -R '^(Ventanas|Botones|Trabajo|Descargas|Redirecciones|Comprobar|Instal|GestorNuevo|BotonGestorNuevo)[A-Za-z]*\.')
+        -R '^(Ventanas|Botones|Descargas|Redirecciones|Comprobar|Instal|GestorNuevo|BotonGestorNuevo|Colocacion)[A-Za-z]*\.')
 fi

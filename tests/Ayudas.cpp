@@ -8,6 +8,12 @@ static int setenv (const char* nombre, const char* valor, int) { return _putenv_
 static int unsetenv (const char* nombre) { return _putenv_s (nombre, ""); }
 #endif
 
+namespace juce
+{
+    // Defined by juce_events for every platform; not in its public headers.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace prueba
 {
     CarpetaTemporal::CarpetaTemporal()
@@ -89,7 +95,10 @@ namespace prueba
             if (juce::Time::getMillisecondCounter() > fin)
                 return false;
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            // JUCE's own dispatch step, as its message loop runs it: the
+            // program opens no modal loop, so runDispatchLoopUntil is not built.
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
         }
 
         return true;

@@ -1,5 +1,5 @@
 #include "ui/Aspecto.h"
-#include "install/Mensajes.h"
+#include "red/Mensajes.h"
 #include "Pixeles.h"
 #include <gtest/gtest.h>
 

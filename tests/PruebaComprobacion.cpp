@@ -1,4 +1,5 @@
 #include "gestor/Comprobacion.h"
+#include "gestor/Imagenes.h"
 #include "Ayudas.h"
 #include "ServidorPrueba.h"
 #include <gtest/gtest.h>

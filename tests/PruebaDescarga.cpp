@@ -1,5 +1,5 @@
-#include "install/Descarga.h"
-#include "install/Red.h"
+#include "red/Descarga.h"
+#include "red/Red.h"
 #include "Ayudas.h"
 #include "ServidorPrueba.h"
 #include <gtest/gtest.h>

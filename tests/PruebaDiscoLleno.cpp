@@ -1,7 +1,7 @@
 // Files are written unbuffered and never synced: a full disk must still be
 // reported by every step that writes, never taken for a complete file.
-#include "install/Descarga.h"
-#include "install/Mensajes.h"
+#include "red/Descarga.h"
+#include "red/Mensajes.h"
 #include "install/Paquete.h"
 #include "Ayudas.h"
 #include "Paquetes.h"

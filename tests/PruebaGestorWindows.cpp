@@ -1,7 +1,7 @@
 // Built into the Windows tests only: the manager's own places, shortcuts and
 // the trust check of a new program file.
 #include "install/Colocacion.h"
-#include "install/Mensajes.h"
+#include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
 #include "Ayudas.h"
 #include "ServidorPrueba.h"
@@ -103,7 +103,7 @@ TEST (GestorWindows, UnGestorSinFirmarNoCambiaNada)
     servidor.poner ("/descargas/Gestor.zip", prueba::Respuesta::datos (zip.getMemoryBlock()));
 
     const auto r = actualizarGestor (servidor.direccion ("/descargas/"), "Gestor.zip",
-                                     s.carpeta / "tmp/VorquelindraGestorNuevo", programa);
+                                     s.carpeta / "tmp/VorquelindraGestorNuevo", programa, {});
 
     EXPECT_EQ (r.getErrorMessage(), mensajes::firmaNoValida (programa));
     EXPECT_EQ (programa.loadFileAsString(), "viejo");

@@ -1,5 +1,5 @@
 #include "install/Instalacion.h"
-#include "install/Mensajes.h"
+#include "red/Mensajes.h"
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
 #include "Ayudas.h"

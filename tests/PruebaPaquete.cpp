@@ -1,5 +1,5 @@
 #include "install/Paquete.h"
-#include "install/Mensajes.h"
+#include "red/Mensajes.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
 #include <gtest/gtest.h>

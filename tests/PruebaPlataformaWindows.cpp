@@ -1,6 +1,6 @@
 // Built into the Windows tests only: the places the product takes from Windows.
 #include "gestor/Carpetas.h"
-#include "install/Descarga.h"
+#include "red/Descarga.h"
 #include "plataforma/Plataforma.h"
 #include "Ayudas.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ui/Tarjeta.h"
 #include "ui/Aspecto.h"
 #include "ui/Textos.h"
-#include "gestor/Comprobacion.h"
+#include "gestor/Imagenes.h"
 #include "Ayudas.h"
 #include "Pixeles.h"
 #include <gtest/gtest.h>

@@ -48,7 +48,9 @@ TEST_F (Ventanas, PrimeraComprobacionYEstadoLibre)
 
     EXPECT_TRUE (esIngles()) << "no settings file and an English system";
     EXPECT_FALSE (v.estadoError);
-    EXPECT_TRUE (v.estado.endsWith (juce::CharPointer_UTF8 ("  \xc2\xb7  vorquelindra.com")) || v.estado.contains (juce::CharPointer_UTF8 ("\xc2\xb7")));
+    const auto hora = v.estado.substring (11, 16);
+    EXPECT_TRUE (hora.containsOnly ("0123456789:") && hora.indexOfChar (':') == 2) << v.estado;
+    EXPECT_EQ (v.estado.substring (16), utf8 ("  \xc2\xb7  ") + configuracion::dominio);
     EXPECT_EQ (v.tarjetas.size(), 4);
     EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (2)");
     EXPECT_TRUE (v.botonActualizarTodo.isEnabled());
@@ -134,16 +136,44 @@ TEST_F (Ventanas, UnSoloTrabajoALaVez)
     EXPECT_TRUE (v.botonActualizarTodo.isEnabled()) << "idle again without any user action";
 }
 
+// A job may start while the previous one's last callback is still queued;
+// that callback must not make the message thread wait for the new job.
+TEST_F (Ventanas, UnTrabajoNuevoNoEsperaAlFinDelAnterior)
+{
+    Ventana v (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+
+    v.lanzar ([] {});
+
+    // No messages are dispatched here: the first job's last callback waits in the queue.
+    while (v.isThreadRunning())
+        juce::Thread::sleep (1);
+
+    juce::WaitableEvent fin;
+    v.lanzar ([&] { fin.wait (10000); });
+    ASSERT_TRUE (v.isThreadRunning());
+
+    const auto inicio = juce::Time::getMillisecondCounter();
+    prueba::esperar ([] { return false; }, 300);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 3000u) << "the message thread waited for the job";
+    EXPECT_TRUE (v.isThreadRunning());
+    EXPECT_FALSE (v.botonComprobar.isEnabled()) << "still busy with the second job";
+
+    fin.signal();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+    EXPECT_TRUE (v.botonActualizarTodo.isEnabled());
+}
+
 TEST_F (Ventanas, CerrarMientrasElServidorSeDetiene)
 {
     prueba::Servidor servidor;
     prueba::Respuesta parado;
     parado.estancar = true;
+    parado.longitudAnunciada = 1000;   // an empty body would end the transfer at once
     servidor.poner ("/catalogo.json", parado);
 
     auto v = std::make_unique<Ventana> (servidor.direccion ("/catalogo.json"));
-    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/catalogo.json") == 1; }));
-    juce::Thread::sleep (200);
+    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/catalogo.json") == 1 && v->cancelacion.enCurso(); }));
 
     const auto inicio = juce::Time::getMillisecondCounter();
     v.reset();

@@ -1,8 +1,9 @@
 #include "ui/Aspecto.h"
+#include "plataforma/Plataforma.h"
 
 juce::Font fuente (float altura, bool negrita, float kerning)
 {
-    juce::Font f (altura, negrita ? juce::Font::bold : juce::Font::plain);
+    juce::Font f (plataforma::letraSans(), altura, negrita ? juce::Font::bold : juce::Font::plain);
     return kerning != 0.0f ? f.withExtraKerningFactor (kerning) : f;
 }
 

@@ -2,7 +2,7 @@
 #include "ui/Ventana.h"
 #include "ui/Aspecto.h"
 #include "ui/Textos.h"
-#include "app/Configuracion.h"
+#include "ui/Configuracion.h"
 
 namespace diseno
 {
@@ -65,7 +65,8 @@ void Ventana::paint (juce::Graphics& g)
 
     g.setColour (paleta::crema);
     g.setFont (fuente (21.0f, true, 0.12f));
-    g.drawText (textos::marca, cabecera.withWidth (bw), juce::Justification::centredLeft, true);
+    // Squeezed rather than cut where a face is wider than the one it was set in.
+    g.drawFittedText (textos::marca, cabecera.withWidth (bw), juce::Justification::centredLeft, 1, 0.8f);
 
     g.setColour (paleta::borde);
     g.drawVerticalLine (margen + bw, 12.0f, 44.0f);

@@ -2,7 +2,7 @@
 #include "ui/Aspecto.h"
 #include "ui/Diseno.h"
 #include "ui/Textos.h"
-#include "gestor/Comprobacion.h"
+#include "gestor/Imagenes.h"
 #include "gestor/Versiones.h"
 
 using gestor::EstadoPlugin;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/Mensajes.h"
+#include "red/Texto.h"
 #include <atomic>
 
 // The process-wide language flag: true shows English. Written on the message

@@ -3,18 +3,14 @@
 #include "ui/Textos.h"
 #include "gestor/Carpetas.h"
 #include "gestor/Comprobacion.h"
+#include "gestor/Datos.h"
 #include "gestor/Versiones.h"
 #include "plataforma/Plataforma.h"
-#include "app/Configuracion.h"
 
 Ventana::Ventana (const juce::String& rutaCatalogo)
     : juce::Thread ("gestor")
 {
-    juce::PropertiesFile::Options opciones;
-    opciones.applicationName = "Gestor";
-    opciones.filenameSuffix = "settings";
-    opciones.folderName = "Vorquelindra";
-    ajustes.setStorageParameters (opciones);
+    ajustes.setStorageParameters (gestor::opcionesAjustes());
 
     const auto idiomaPorDefecto = plataforma::idiomaUsuario().startsWith ("es") ? "es" : "en";
     const auto* usuario = ajustes.getUserSettings();
@@ -171,25 +167,39 @@ void Ventana::lanzar (std::function<void()> trabajo)
         return;
 
     tarea = std::move (trabajo);
+    ++numeroTarea;
     startThread();
     refrescar();
 }
 
 void Ventana::run()
 {
+    const auto numero = numeroTarea;
+
     if (tarea)
         tarea();
 
     // The job's last callback may have run while this thread was still alive;
     // one more rebuild once it has ended shows the idle state.
-    auto s = seguro;
-    juce::MessageManager::callAsync ([s]
+    trasTerminar (seguro, numero);
+}
+
+void Ventana::trasTerminar (juce::Component::SafePointer<Ventana> s, int numero)
+{
+    juce::MessageManager::callAsync ([s, numero]
     {
-        if (auto* v = s.getComponent())
-        {
-            v->waitForThreadToExit (-1);
+        auto* v = s.getComponent();
+
+        // A later job owns the busy state now; its own end rebuilds.
+        if (v == nullptr || v->numeroTarea != numero)
+            return;
+
+        // Never waits: the thread is past its job and only returning, so
+        // this simply comes back after it.
+        if (v->isThreadRunning())
+            trasTerminar (s, numero);
+        else
             v->refrescar();
-        }
     });
 }
 

@@ -2,7 +2,8 @@
 
 #include "gestor/Catalogo.h"
 #include "install/Colocacion.h"
-#include "install/Red.h"
+#include "ui/Configuracion.h"
+#include "red/Red.h"
 #include "ui/Tarjeta.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -55,6 +56,7 @@ public:
     juce::String estado;
     bool estadoError = false;
     std::function<void()> tarea;
+    int numeroTarea = 0;   // counts the jobs started; written before each start
     juce::ApplicationProperties ajustes;
     juce::File captura;
     juce::Component::SafePointer<Ventana> seguro { this };
@@ -75,6 +77,9 @@ public:
 
 private:
     void run() override;
+
+    // Any thread: rebuilds in the idle state once job numero's thread has ended.
+    static void trasTerminar (juce::Component::SafePointer<Ventana> s, int numero);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Ventana)
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "install/Red.h"
+#include "red/Red.h"
+#include "red/Texto.h"
 #include <juce_core/juce_core.h>
 #include <cstdint>
 
@@ -14,12 +15,10 @@ namespace fuzz
         return red::leerTexto (flujo, std::numeric_limits<juce::int64>::max()).value_or (juce::String());
     }
 
-    // The bytes as the program reads them from a file (bundle files, a local
-    // catalogue): byte-order marks honoured, broken UTF-8 read as Windows-1252.
-    // Through a stream, as juce::File::loadFileAsString goes.
+    // The bytes as the program reads them from a file (bundle files, a local catalogue).
     inline juce::String comoArchivo (const uint8_t* datos, size_t tamano)
     {
-        return juce::MemoryInputStream (datos, tamano, false).readEntireStreamAsString();
+        return red::decodificar (datos, tamano);
     }
 
     // A broken property ends the run with a report, like a crash.

@@ -2,7 +2,7 @@
 // the picture cache, and a name that passes the plain-name check stays one
 // file directly inside its folder.
 #include "Entrada.h"
-#include "gestor/Comprobacion.h"
+#include "gestor/Imagenes.h"
 #include "gestor/NombreArchivo.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)

@@ -1,6 +1,7 @@
-#include "install/Descarga.h"
-#include "install/Red.h"
-#include "install/Mensajes.h"
+#include "red/Descarga.h"
+#include "red/Red.h"
+#include "red/Copia.h"
+#include "red/Mensajes.h"
 
 juce::Result descargar (const juce::URL& direccion,
                         const juce::File& destino,
@@ -21,32 +22,14 @@ juce::Result descargar (const juce::URL& direccion,
     if (! salida.openedOk())
         return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
 
-    constexpr int tamanoBloque = 65536;
-    juce::HeapBlock<char> bloque (tamanoBloque);
-    juce::int64 leidos = 0;
-    auto& entrada = *flujo.entrada;
+    const auto v = copia::volcar (*flujo.entrada, salida, std::numeric_limits<juce::int64>::max(), seguir);
+    const auto leidos = v.escritos;
 
-    if (! entrada.isExhausted())
-    {
-        for (;;)
-        {
-            if (seguir && ! seguir())
-                return juce::Result::fail (mensajes::cancelado());
+    if (v.cancelado)
+        return juce::Result::fail (mensajes::cancelado());
 
-            const auto n = entrada.read (bloque, tamanoBloque);
-
-            if (n <= 0)
-                break;
-
-            if (! salida.write (bloque, (size_t) n))
-                return juce::Result::fail (mensajes::discoLleno (destino));
-
-            leidos += n;
-
-            if (entrada.isExhausted())
-                break;
-        }
-    }
+    if (v.fallaEscritura)
+        return juce::Result::fail (mensajes::discoLleno (destino));
 
     // A short write to a full disk does not always set the stream's status,
     // so the file on disk must hold every byte read.

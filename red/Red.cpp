@@ -1,4 +1,6 @@
-#include "install/Red.h"
+#include "red/Red.h"
+#include "red/Copia.h"
+#include "red/Texto.h"
 
 namespace red
 {
@@ -19,6 +21,12 @@ namespace red
 
         if (activo == flujo)
             activo = nullptr;
+    }
+
+    bool Cancelacion::enCurso()
+    {
+        std::lock_guard<std::mutex> l (candado);
+        return activo != nullptr;
     }
 
     void Cancelacion::cancelar()
@@ -175,29 +183,11 @@ namespace red
             return juce::String();
 
         juce::MemoryOutputStream memoria;
-        juce::HeapBlock<char> bloque (65536);
-        juce::int64 leidos = 0;
+        const auto v = copia::volcar (*flujo.entrada, memoria, limite);
 
-        for (;;)
-        {
-            const auto n = flujo.entrada->read (bloque, 65536);
-
-            if (n <= 0)
-                break;
-
-            leidos += n;
-
-            if (leidos > limite)
-                return std::nullopt;
-
-            memoria.write (bloque, (size_t) n);
-        }
-
-        if (incompleto (flujo, leidos))
+        if (v.escritos > limite || incompleto (flujo, v.escritos))
             return std::nullopt;
 
-        // As a file read does: broken UTF-8 would break every later string
-        // operation, so it is read as Windows-1252 instead.
-        return memoria.toString();
+        return decodificar (memoria.getData(), memoria.getDataSize());
     }
 }

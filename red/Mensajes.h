@@ -1,12 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-// A UTF-8 literal as a JUCE string (plain literals are read as Latin-1).
-inline juce::String utf8 (const char* literal)
-{
-    return juce::String (juce::CharPointer_UTF8 (literal));
-}
+#include "red/Texto.h"
 
 // The failure messages of downloads, unpacking, installing and self-update.
 // They are Spanish and shown as they are whatever the interface language.

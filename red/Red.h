@@ -18,6 +18,9 @@ namespace red
         void cancelar();
         bool cancelada() const noexcept { return cancelado.load(); }
 
+        // Any thread: whether a transfer is registered now.
+        bool enCurso();
+
     private:
         std::mutex candado;
         juce::WebInputStream* activo = nullptr;

@@ -1,34 +1,52 @@
-#include "install/Copia.h"
-#include "install/Mensajes.h"
+#include "red/Copia.h"
+#include "red/Mensajes.h"
 
 namespace copia
 {
-    juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
-                         const juce::File& destino, juce::int64 limite, juce::int64& escritos)
+    Volcado volcar (juce::InputStream& entrada, juce::OutputStream& salida,
+                    juce::int64 limite, const std::function<bool()>& seguir)
     {
-        constexpr int tamanoBloque = 65536;
         juce::HeapBlock<char> bloque (tamanoBloque);
-        escritos = 0;
+        Volcado v;
 
-        while (escritos <= limite)
+        while (v.escritos <= limite && ! entrada.isExhausted())
         {
-            const auto pedir = (int) juce::jmin ((juce::int64) tamanoBloque, limite - escritos + 1);
+            if (seguir && ! seguir())
+            {
+                v.cancelado = true;
+                break;
+            }
+
+            const auto resto = limite - v.escritos;
+            const auto pedir = resto >= tamanoBloque ? tamanoBloque : (int) resto + 1;
             const auto n = entrada.read (bloque, pedir);
 
             if (n <= 0)
                 break;
 
             if (! salida.write (bloque, (size_t) n))
-                return juce::Result::fail (mensajes::discoLleno (destino));
+            {
+                v.fallaEscritura = true;
+                break;
+            }
 
-            escritos += n;
+            v.escritos += n;
         }
+
+        return v;
+    }
+
+    juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
+                         const juce::File& destino, juce::int64 limite, juce::int64& escritos)
+    {
+        const auto v = volcar (entrada, salida, limite);
+        escritos = v.escritos;
 
         // No flush(): JUCE's also syncs the file to disk (fsync, FlushFileBuffers),
         // which made unpacking and copying a bundle of thousands of files several
         // times slower. Callers write unbuffered, so every write's outcome is
         // already known, and they check the size on disk once the file is closed.
-        if (salida.getStatus().failed())
+        if (v.fallaEscritura || salida.getStatus().failed())
             return juce::Result::fail (mensajes::discoLleno (destino));
 
         return juce::Result::ok();

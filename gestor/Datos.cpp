@@ -1,0 +1,26 @@
+#include "gestor/Datos.h"
+
+namespace gestor
+{
+    namespace
+    {
+        constexpr const char* carpetaFabricante = "Vorquelindra";
+        constexpr const char* nombreAplicacion = "Gestor";
+    }
+
+    juce::File carpetaDatos()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                   .getChildFile (carpetaFabricante)
+                   .getChildFile (nombreAplicacion);
+    }
+
+    juce::PropertiesFile::Options opcionesAjustes()
+    {
+        juce::PropertiesFile::Options opciones;
+        opciones.applicationName = nombreAplicacion;
+        opciones.filenameSuffix = "settings";
+        opciones.folderName = carpetaFabricante;
+        return opciones;
+    }
+}

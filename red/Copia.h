@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+#include <limits>
+
+// Byte copies: the one read/write loop that downloads, text reads, unpacking
+// and file copies share, and checked file and folder copies that never take a
+// short write for success and never follow symbolic links. Worker thread only.
+namespace copia
+{
+    inline constexpr int tamanoBloque = 65536;
+
+    struct Volcado
+    {
+        juce::int64 escritos = 0;
+        bool fallaEscritura = false;   // the output refused a write
+        bool cancelado = false;        // seguir said stop
+    };
+
+    // Copies entrada into salida until entrada ends, reading at most limite
+    // bytes plus one (so that a caller notices more than it allowed). seguir,
+    // when given, is asked before every chunk. Stops at the first failed write.
+    Volcado volcar (juce::InputStream& entrada, juce::OutputStream& salida,
+                    juce::int64 limite = std::numeric_limits<juce::int64>::max(),
+                    const std::function<bool()>& seguir = {});
+
+    // The same into a file, a failed write being a full disk.
+    juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
+                         const juce::File& destino, juce::int64 limite, juce::int64& escritos);
+
+    // One file, checked for its full size once written.
+    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino);
+
+    // A folder with everything in it; a symbolic link inside is refused.
+    juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino);
+}

@@ -1,0 +1,188 @@
+// The swap of the running program file for a new one, its restoration when
+// the new one cannot be put in place, and the window's new-manager button.
+#include "GestorNuevo.h"
+#include "Paquetes.h"
+#include "ui/Ventana.h"
+#include "ui/Textos.h"
+
+using namespace prueba;
+
+TEST_F (GestorNuevo, UnPaqueteFirmadoReemplazaElProgramaYLoInicia)
+{
+    servir (zip (firmado (nuevo)));
+    prueba::escribir (viejo.getChildFile ("resto"), "de otra vez");
+
+    const auto r = actualizar();
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    juce::MemoryBlock puesto;
+    programa.loadFileAsData (puesto);
+    EXPECT_EQ (puesto, nuevo);
+    EXPECT_TRUE (ejecutable (programa));
+    EXPECT_TRUE (viejo.existsAsFile());
+    EXPECT_EQ (leer (viejo), "viejo");
+    EXPECT_TRUE (actualizacion.getChildFile ("Gestor.zip").existsAsFile()) << "the download stays until the next update";
+
+    ASSERT_TRUE (prueba::esperar ([&] { return leer (marca).isNotEmpty(); }));
+    EXPECT_EQ (leer (marca).trim(), programa.getFullPathName());
+}
+
+TEST_F (GestorNuevo, SiElProgramaNoSePuedeApartarNadaCambia)
+{
+    servir (zip (firmado (nuevo)));
+    juce::Result r = juce::Result::ok();
+
+    {
+        prueba::Inmutable fija (programa.getParentDirectory());
+
+        if (! fija.ok)
+            GTEST_SKIP() << "this file system cannot mark folders immutable";
+
+        r = actualizar();
+    }
+
+    EXPECT_EQ (r.getErrorMessage(), "No se puede apartar " + programa.getFullPathName());
+    sinCambios();
+}
+
+TEST_F (GestorNuevo, EnOtroSistemaDeArchivosElProgramaNuevoLlegaEnteroYEjecutable)
+{
+    Montaje montaje (s.carpeta / "Program Files", "4m");
+
+    if (! montaje.ok)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+
+    prueba::escribir (programa, "viejo");
+    nuevo = programaQueAnota (marca, 300000);
+    servir (zip (firmado (nuevo)));
+
+    const auto r = actualizar();
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (programa.getSize(), (juce::int64) nuevo.getSize());
+    EXPECT_TRUE (ejecutable (programa));
+    EXPECT_EQ (leer (viejo), "viejo");
+    ASSERT_TRUE (prueba::esperar ([&] { return leer (marca).isNotEmpty(); }));
+}
+
+TEST_F (GestorNuevo, UnaCopiaCortadaPorElDiscoLlenoDevuelveElProgramaViejo)
+{
+    // The program's folder has room for the old program only: the new one,
+    // coming from another file system, is copied and cut short.
+    Montaje montaje (s.carpeta / "Program Files", "256k");
+
+    if (! montaje.ok)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+
+    prueba::escribir (programa, "viejo");
+    programa.setExecutePermission (true);
+    nuevo = programaQueAnota (marca, 600000);
+    servir (zip (firmado (nuevo)));
+
+    const auto r = actualizar();
+
+    EXPECT_EQ (r.getErrorMessage(), "No se puede colocar el gestor nuevo en " + programa.getFullPathName());
+    sinCambios();
+}
+
+//==============================================================================
+namespace
+{
+    const char* catalogoConGestor = R"({
+      "gestor": { "version": "1.2", "sistemas": { "Windows": { "archivo": "Gestor.zip" } } },
+      "plugins": [] })";
+
+    // The new-manager button of a window whose catalogue offers manager 1.2.
+    struct BotonGestorNuevo : public GestorNuevo
+    {
+        BotonGestorNuevo()
+        {
+            s.idioma ("en_US.UTF-8");
+            prueba::escribir (catalogo, catalogoConGestor);
+        }
+
+        ~BotonGestorNuevo() override { ingles = false; }
+
+        // A window that takes the manager from the test server and replaces the
+        // stand-in program, ready for a click.
+        std::unique_ptr<Ventana> ventana()
+        {
+            auto v = std::make_unique<Ventana> (catalogo.getFullPathName());
+            v->baseGestor = base;
+            v->claveGestor = claves.hex;
+            v->lugaresGestor.programa = programa;
+            v->lugaresGestor.carpetaActualizacion = actualizacion;
+
+            const bool lista = prueba::esperar ([&] { return ! v->isThreadRunning() && v->botonGestorNuevo.isEnabled(); });
+            EXPECT_TRUE (lista);
+            EXPECT_TRUE (v->botonGestorNuevo.isVisible());
+            return v;
+        }
+
+        juce::File catalogo { s.carpeta / "demo/catalogo.json" };
+    };
+}
+
+TEST_F (BotonGestorNuevo, LaBaseEsSiempreLaDeLaCompilacion)
+{
+    Ventana v (catalogo.getFullPathName());
+
+    EXPECT_EQ (v.baseDescargas, catalogo.getParentDirectory().getFullPathName());
+    EXPECT_EQ (v.baseGestor, juce::String (configuracion::baseDescargas));
+    EXPECT_EQ (v.claveGestor, juce::String (configuracion::clavePublica));
+    EXPECT_EQ (v.lugaresGestor.programa, juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+    EXPECT_TRUE (prueba::esperar ([&] { return ! v.isThreadRunning(); }));
+}
+
+TEST_F (BotonGestorNuevo, UnClicReemplazaElGestor)
+{
+    servir (zip (firmado (nuevo)));
+    auto v = ventana();
+
+    v->botonGestorNuevo.triggerClick();
+
+    ASSERT_TRUE (prueba::esperar ([&] { return leer (marca).isNotEmpty() && ! v->isThreadRunning(); }));
+    EXPECT_EQ (leer (marca).trim(), programa.getFullPathName());
+    EXPECT_EQ (leer (viejo), "viejo");
+    EXPECT_TRUE (prueba::esperar ([&] { return v->estado == textos::descargandoGestor(); }));
+    EXPECT_EQ (v->estado, utf8 ("Downloading the new manager\xe2\x80\xa6"));
+    EXPECT_FALSE (v->estadoError);
+}
+
+TEST_F (BotonGestorNuevo, UnFalloSeMuestraEnRojo)
+{
+    servidor.poner ("/descargas/Gestor.zip", Respuesta::texto ("no", 404));
+    auto v = ventana();
+    ingles = false;
+
+    v->botonGestorNuevo.triggerClick();
+
+    ASSERT_TRUE (prueba::esperar ([&] { return v->estadoError && ! v->isThreadRunning(); }));
+    EXPECT_EQ (v->estado, "HTTP 404: " + base + "Gestor.zip");
+    EXPECT_TRUE (v->botonGestorNuevo.isEnabled() || prueba::esperar ([&] { return v->botonGestorNuevo.isEnabled(); }));
+    sinCambios();
+}
+
+//==============================================================================
+// The running program's ".old" leftover goes when the window is built: a copy
+// of this test program, with a leftover beside it, builds one window.
+TEST (Sobrante, SeBorraAlConstruirLaVentana)
+{
+    prueba::CarpetaTemporal t;
+    const auto esta = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto copia = t / "bin/pruebas";
+    const auto sobrante = t / "bin/pruebas.old";
+
+    copia.getParentDirectory().createDirectory();
+    ASSERT_TRUE (esta.copyFileTo (copia));
+    copia.setExecutePermission (true);
+    prueba::escribir (sobrante.getChildFile ("resto"), "de la vez anterior");
+
+    juce::ChildProcess proceso;
+    ASSERT_TRUE (proceso.start (juce::StringArray { copia.getFullPathName(), "--gtest_filter=BotonGestorNuevo.LaBaseEsSiempreLaDeLaCompilacion" }));
+    const auto salida = proceso.readAllProcessOutput();
+
+    EXPECT_EQ (proceso.getExitCode(), 0u) << salida;
+    EXPECT_TRUE (salida.contains ("[  PASSED  ] 1 test")) << salida;
+    EXPECT_FALSE (sobrante.exists());
+}

@@ -22,7 +22,7 @@ target_link_libraries(vorquelindra_juce PUBLIC
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libpng16.a"
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libjpeg.a"
     "${VORQUELINDRA_ZLIB}")
-target_link_libraries(vorquelindra_plataforma PUBLIC wintrust crypt32)
+target_link_libraries(vorquelindra_plataforma PUBLIC wintrust crypt32 rstrtmgr)
 
 # The manifest (administrator rights, version 6 common controls) beside the
 # icon and version resources that JUCE makes from ICON_BIG.

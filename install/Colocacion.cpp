@@ -58,7 +58,8 @@ juce::Result actualizarGestor (const juce::String& base,
                                const juce::String& nombrePaquete,
                                const juce::File& carpetaActualizacion,
                                const juce::File& programa,
-                               const juce::String& clavePublica)
+                               const juce::String& clavePublica,
+                               const red::Avance& avance)
 {
     // The name comes from the network and is joined to a folder and an address:
     // refuse it before anything is deleted or written.
@@ -70,7 +71,7 @@ juce::Result actualizarGestor (const juce::String& base,
 
     const auto zip = carpetaActualizacion.getChildFile (nombrePaquete);
 
-    if (auto r = descargar (juce::URL (base + nombrePaquete), zip, {}); r.failed())
+    if (auto r = descargar (juce::URL (base + nombrePaquete), zip, {}, nullptr, avance); r.failed())
         return r;
 
     const auto carpetaNueva = carpetaActualizacion.getChildFile ("nuevo");

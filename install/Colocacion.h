@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "red/Red.h"
 
 // Every place the manager's self-placement and self-update touch. The system's
 // places are the default; tests point them all at a temporary folder.
@@ -29,8 +29,10 @@ bool colocarGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
 // back when the new one cannot be put in place). Blocks; worker thread only; the
 // download cannot be cancelled. clavePublica is the key a Linux signature is
 // checked against (Windows asks the system instead): the build's setting.
+// avance, when given, follows the download.
 juce::Result actualizarGestor (const juce::String& base,
                                const juce::String& nombrePaquete,
                                const juce::File& carpetaActualizacion,
                                const juce::File& programa,
-                               const juce::String& clavePublica);
+                               const juce::String& clavePublica,
+                               const red::Avance& avance = {});

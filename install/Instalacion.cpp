@@ -16,7 +16,8 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                               std::function<bool()> seguir,
                               juce::File carpetaVST3,
                               juce::File carpetaAAX,
-                              red::Cancelacion* cancelacion)
+                              red::Cancelacion* cancelacion,
+                              const red::Avance& avance)
 {
     // Both names come from the catalogue and become paths here: neither may lead
     // out of the working folder or the packages' folder. Checked for the whole
@@ -42,21 +43,29 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
         const auto direccion = origen.startsWith ("http") ? juce::URL (origen + p.archivo)
                                                           : juce::URL (juce::File (origen).getChildFile (p.archivo));
 
-        if (const auto r = descargar (direccion, zip, seguir, cancelacion); r.failed())
+        if (const auto r = descargar (direccion, zip, seguir, cancelacion, avance, p.bytes); r.failed())
             return r;
 
         const auto carpeta = carpetaTrabajo.getChildFile (p.id);
 
-        if (const auto r = descomprimirPaquete (zip, carpeta); r.failed())
+        if (const auto r = descomprimirPaquete (zip, carpeta, avance); r.failed())
             return r;
 
         zip.deleteFile();
         desempaquetados.add (carpeta);
     }
 
-    for (const auto& carpeta : desempaquetados)
-        if (const auto r = instalarBundles (carpeta, carpetaVST3, carpetaAAX); r.failed())
+    if (avance)
+        avance (0, desempaquetados.size());
+
+    for (int i = 0; i < desempaquetados.size(); ++i)
+    {
+        if (const auto r = instalarBundles (desempaquetados.getReference (i), carpetaVST3, carpetaAAX); r.failed())
             return r;
+
+        if (avance)
+            avance (i + 1, desempaquetados.size());
+    }
 
     return juce::Result::ok();
 }

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "gestor/Catalogo.h"
+#include "red/Red.h"
 #include <functional>
-
-namespace red { class Cancelacion; }
 
 // Downloads and unpacks every package of the list into carpetaTrabajo, and only
 // when all of them are unpacked copies their bundles into the plugin folders.
 // origen is the download base address (starting with "http") or the folder that
 // holds the packages. progreso is told the label of each plugin before its
-// download; seguir and cancelacion go to every download. Blocks; worker thread
-// only. Stops at the first failure and returns it.
+// download; seguir and cancelacion go to every download; avance, when given,
+// follows each download (bytes), each unpack (entries) and the copy into the
+// plugin folders (packages). Blocks; worker thread only. Stops at the first
+// failure and returns it.
 juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                               juce::File carpetaTrabajo,
                               const juce::String& origen,
@@ -18,7 +19,8 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                               std::function<bool()> seguir,
                               juce::File carpetaVST3,
                               juce::File carpetaAAX,
-                              red::Cancelacion* cancelacion = nullptr);
+                              red::Cancelacion* cancelacion = nullptr,
+                              const red::Avance& avance = {});
 
 // "Reverb (2/3)": plugin i of n, counted from 1.
 juce::String etiquetaProgreso (const gestor::Plugin& p, int i, int n);

@@ -112,7 +112,8 @@ namespace
     }
 }
 
-juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta)
+juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
+                                  const red::Avance& avance)
 {
     juce::ZipFile archivo (zip);
     const auto n = archivo.getNumEntries();
@@ -129,8 +130,13 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
     carpeta.createDirectory();
 
     for (int i = 0; i < n; ++i)
+    {
         if (auto r = descomprimirEntrada (archivo, i, carpeta, zip); r.failed())
             return r;
+
+        if (avance)
+            avance (i + 1, n);
+    }
 
     return juce::Result::ok();
 }

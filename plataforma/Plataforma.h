@@ -66,4 +66,10 @@ namespace plataforma
 
     // Starts a program file with no arguments, without waiting for it.
     bool iniciar (const juce::File& programa);
+
+    // The names of the running programs (other than this one) that hold a
+    // file inside carpeta open, e.g. a DAW that loaded a plugin bundle; empty
+    // when none does or the system cannot tell. Windows: the Restart Manager.
+    // Linux: the open and mapped files of every process in /proc.
+    juce::StringArray programasQueUsan (const juce::File& carpeta);
 }

@@ -4,7 +4,8 @@
 namespace copia
 {
     Volcado volcar (juce::InputStream& entrada, juce::OutputStream& salida,
-                    juce::int64 limite, const std::function<bool()>& seguir)
+                    juce::int64 limite, const std::function<bool()>& seguir,
+                    const std::function<void (juce::int64)>& avance)
     {
         juce::HeapBlock<char> bloque (tamanoBloque);
         Volcado v;
@@ -31,6 +32,9 @@ namespace copia
             }
 
             v.escritos += n;
+
+            if (avance)
+                avance (v.escritos);
         }
 
         return v;

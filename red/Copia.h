@@ -20,10 +20,12 @@ namespace copia
 
     // Copies entrada into salida until entrada ends, reading at most limite
     // bytes plus one (so that a caller notices more than it allowed). seguir,
-    // when given, is asked before every chunk. Stops at the first failed write.
+    // when given, is asked before every chunk; avance is told the bytes
+    // written so far after each one. Stops at the first failed write.
     Volcado volcar (juce::InputStream& entrada, juce::OutputStream& salida,
                     juce::int64 limite = std::numeric_limits<juce::int64>::max(),
-                    const std::function<bool()>& seguir = {});
+                    const std::function<bool()>& seguir = {},
+                    const std::function<void (juce::int64)>& avance = {});
 
     // The same into a file, a failed write being a full disk.
     juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,

@@ -6,7 +6,9 @@
 juce::Result descargar (const juce::URL& direccion,
                         const juce::File& destino,
                         std::function<bool()> seguir,
-                        red::Cancelacion* cancelacion)
+                        red::Cancelacion* cancelacion,
+                        const red::Avance& avance,
+                        juce::int64 esperados)
 {
     const auto textoDireccion = direccion.toString (false);
     auto flujo = red::abrir (direccion, cancelacion);
@@ -22,7 +24,16 @@ juce::Result descargar (const juce::URL& direccion,
     if (! salida.openedOk())
         return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
 
-    const auto v = copia::volcar (*flujo.entrada, salida, std::numeric_limits<juce::int64>::max(), seguir);
+    const auto total = flujo.longitud > 0 ? flujo.longitud : esperados;
+    std::function<void (juce::int64)> recibidos;
+
+    if (avance)
+    {
+        avance (0, total);
+        recibidos = [&avance, total] (juce::int64 n) { avance (n, total); };
+    }
+
+    const auto v = copia::volcar (*flujo.entrada, salida, std::numeric_limits<juce::int64>::max(), seguir, recibidos);
     const auto leidos = v.escritos;
 
     if (v.cancelado)

@@ -3,13 +3,17 @@
 #include <juce_core/juce_core.h>
 #include <functional>
 
-namespace red { class Cancelacion; }
+#include "red/Red.h"
 
 // Fetches the resource behind one address (https or file) into one file.
 // Blocks; worker thread only. seguir, when not empty, is asked before every
-// chunk and cancels the transfer by returning false. The messages are Spanish
-// and shown as they are in both languages.
+// chunk and cancels the transfer by returning false; avance, when not empty,
+// is told the bytes received of the length the server announced (else of
+// esperados, the size the catalogue gives; 0: unknown). The messages are
+// Spanish and shown as they are in both languages.
 juce::Result descargar (const juce::URL& direccion,
                         const juce::File& destino,
                         std::function<bool()> seguir,
-                        red::Cancelacion* cancelacion = nullptr);
+                        red::Cancelacion* cancelacion = nullptr,
+                        const red::Avance& avance = {},
+                        juce::int64 esperados = 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <mutex>
 
 namespace red
@@ -26,6 +27,11 @@ namespace red
         juce::WebInputStream* activo = nullptr;
         std::atomic<bool> cancelado { false };
     };
+
+    // How far a step has gone: hechos of total (bytes of a download, entries
+    // of an unpack, bundles of an install); total is 0 or less when unknown.
+    // Called on the thread that does the work.
+    using Avance = std::function<void (juce::int64 hechos, juce::int64 total)>;
 
     inline constexpr int tiempoConexionMs = 15000;
     inline constexpr int maximoRedirecciones = 5;

@@ -2,6 +2,9 @@
 #include "red/Mensajes.h"
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
+#include "ui/Aspecto.h"
+#include "ui/Diseno.h"
+#include "plataforma/Plataforma.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
 #include "ServidorPrueba.h"
@@ -318,3 +321,102 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnaDescarga)
     EXPECT_FALSE (trabajo.exists()) << "the job reached its end instead of being killed";
     prueba::esperar ([] { return false; }, 100);   // the callbacks find no window
 }
+
+// While bytes flow, a bar over the footer rule shows how much has come; idle,
+// there is none. The server holds the package at about 30 % and 70 % of its
+// body (on the download's 64 KiB reads, which JUCE's stream fills whole).
+TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
+{
+    const auto zip = s.carpeta / "Nuevo-1.0.zip";
+    prueba::crearZip (zip, prueba::juntar (prueba::entradasBundle ("Nuevo/Nuevo.vst3", "1.0"),
+                                           { { "Nuevo/Nuevo.vst3/Contents/x86_64-win/Nuevo.vst3", juce::String::repeatedString ("x", 1 << 20) } }),
+                      0);
+    juce::MemoryBlock datos;
+    zip.loadFileAsData (datos);
+
+    prueba::Servidor servidor;
+    auto r = Respuesta::datos (datos);
+    const size_t pausas[] = { 5 * 65536, 11 * 65536 };
+    r.pausas = { pausas[0], pausas[1] };
+    servidor.poner ("/Nuevo-1.0.zip", r);
+
+    Ventana v (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+
+    // The bar's length: gold pixels from the left, on the row below the footer rule.
+    auto largo = [&v]
+    {
+        const auto imagen = v.createComponentSnapshot (v.getLocalBounds(), true, 1.0f);
+        const auto y = v.getHeight() - diseno::altoPie + 1;
+        int x = 0;
+        while (x < imagen.getWidth() && imagen.getPixelAt (x, y) == paleta::dorado)
+            ++x;
+        return x;
+    };
+
+    EXPECT_EQ (largo(), 0) << "no bar while idle";
+
+    v.baseDescargas = servidor.direccion ("/");
+    tarjetaDe (v, "nuevo").boton.triggerClick();
+
+    // Where the bar stands with the first n bytes in: within the half percent
+    // the window waits for before it repaints.
+    auto en = [&] (size_t n) { return (double) v.getWidth() * (double) n / (double) datos.getSize(); };
+
+    ASSERT_TRUE (prueba::esperar ([&] { return largo() >= en (pausas[0]) - 6; })) << largo();
+    const auto primero = largo();
+    EXPECT_LE (primero, en (pausas[0]) + 1);
+    EXPECT_TRUE (v.isThreadRunning());
+
+    servidor.soltar();
+    ASSERT_TRUE (prueba::esperar ([&] { return largo() >= en (pausas[1]) - 6; })) << largo();
+    const auto segundo = largo();
+    EXPECT_LE (segundo, en (pausas[1]) + 1);
+    EXPECT_GT (segundo, primero);
+
+    servidor.soltar();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Installed"); })) << v.estado;
+    EXPECT_EQ (versiones (v), "1.0,?,1.0,1.0");
+    EXPECT_EQ (largo(), 0) << "the bar goes with the job";
+}
+
+#if ! JUCE_WINDOWS
+// A running program that holds a file of the installed bundle is named before
+// anything is downloaded; once it is gone, the update goes through.
+TEST_F (InstalarDesdeLaVentana, UnProgramaQueTieneElBundleSeNombraAntesDeDescargar)
+{
+    prueba::Servidor servidor;
+    juce::MemoryBlock datos;
+    catalogo.getSiblingFile ("Eco-1.1.zip").loadFileAsData (datos);
+    servidor.poner ("/Eco-1.1.zip", Respuesta::datos (datos));
+
+    const auto bundle = s.vst3.getChildFile ("Eco.vst3");
+    juce::ChildProcess daw;
+    ASSERT_TRUE (daw.start (juce::StringArray { "tail", "-f", bundle.getChildFile ("Contents/Resources/moduleinfo.json").getFullPathName() }));
+    struct Fin { juce::ChildProcess& p; ~Fin() { p.kill(); } } fin { daw };
+    ASSERT_TRUE (prueba::esperar ([&] { return plataforma::programasQueUsan (bundle).contains ("tail"); }));
+
+    Ventana v (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+    v.baseDescargas = servidor.direccion ("/");
+
+    tarjetaDe (v, "eco").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estadoError; }));
+    EXPECT_EQ (v.estado, "Close tail to update Eco");
+    EXPECT_EQ (servidor.peticiones ("/Eco-1.1.zip"), 0) << "nothing downloaded";
+    EXPECT_EQ (versiones (v), "1.0,?,1.0,");
+
+    ingles = false;
+    v.refrescar();
+    tarjetaDe (v, "eco").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Cierra"); }));
+    EXPECT_EQ (v.estado, "Cierra tail para actualizar Eco");
+
+    daw.kill();
+    ASSERT_TRUE (prueba::esperar ([&] { return plataforma::programasQueUsan (bundle).isEmpty(); }));
+    tarjetaDe (v, "eco").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Instalado"); })) << v.estado;
+    EXPECT_EQ (versiones (v), "1.1,?,1.0,");
+    EXPECT_EQ (servidor.peticiones ("/Eco-1.1.zip"), 1);
+}
+#endif

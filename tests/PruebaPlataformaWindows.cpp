@@ -61,3 +61,18 @@ TEST (PlataformaWindows, DescargaDeUnaDireccionDeArchivoConUnidad)
         EXPECT_EQ (destino.loadFileAsString(), "imagen");
     }
 }
+
+// Every file of a bundle goes to the Restart Manager; this process, which
+// holds one of them here, never counts as the program to close.
+TEST (PlataformaWindows, ProgramasQueUsanUnBundle)
+{
+    prueba::CarpetaTemporal t;
+    const auto archivo = t / "Eco.vst3/Contents/x86_64-win/Eco.vst3";
+    prueba::escribir (archivo, "binario");
+
+    EXPECT_TRUE (plataforma::programasQueUsan (t / "Nada.vst3").isEmpty());
+
+    juce::FileInputStream abierto (archivo);
+    ASSERT_TRUE (abierto.openedOk());
+    EXPECT_TRUE (plataforma::programasQueUsan (t / "Eco.vst3").isEmpty());
+}

@@ -61,6 +61,15 @@ namespace prueba
         return "http://127.0.0.1:" + juce::String (numeroPuerto) + ruta;
     }
 
+    void Servidor::soltar()
+    {
+        {
+            std::lock_guard<std::mutex> l (candado);
+            ++permisos;
+        }
+        cambio.notify_all();
+    }
+
     int Servidor::peticiones (const juce::String& ruta) const
     {
         std::lock_guard<std::mutex> l (candado);
@@ -164,13 +173,31 @@ namespace prueba
         }
 
         size_t enviado = 0;
+        auto pausa = r.pausas.begin();
 
         while (enviado < r.cuerpo.getSize())
         {
+            if (pausa != r.pausas.end() && enviado >= *pausa)
+            {
+                std::unique_lock<std::mutex> l (candado);
+
+                while (permisos == 0 && ! threadShouldExit())
+                    cambio.wait_for (l, std::chrono::milliseconds (20));
+
+                if (permisos == 0)
+                    return;
+
+                --permisos;
+                ++pausa;
+                continue;
+            }
+
+            const auto hasta = pausa != r.pausas.end() ? juce::jmin (*pausa, r.cuerpo.getSize()) : r.cuerpo.getSize();
+
             // Accepted sockets are non-blocking: wait when the buffer is full,
             // stop when the client has hung up.
             const auto n = ::send (s.getRawSocketHandle(), static_cast<const char*> (r.cuerpo.getData()) + enviado,
-                                   juce::jmin ((size_t) 65536, r.cuerpo.getSize() - enviado), MSG_NOSIGNAL);
+                                   juce::jmin ((size_t) 65536, hasta - enviado), MSG_NOSIGNAL);
 
             if (n < 0)
             {

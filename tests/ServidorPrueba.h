@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <condition_variable>
 #include <map>
+#include <vector>
 
 namespace prueba
 {
@@ -15,6 +17,7 @@ namespace prueba
         juce::int64 longitudAnunciada = -1;  // -1: the body's own length
         bool sinLongitud = false;            // no Content-Length, close to end the body
         bool estancar = false;               // send the headers, then nothing
+        std::vector<size_t> pausas;          // body offsets to wait at until Servidor::soltar
 
         static Respuesta texto (const juce::String& t, int estado = 200);
         static Respuesta datos (const juce::MemoryBlock& m);
@@ -33,6 +36,9 @@ namespace prueba
         int puerto() const { return numeroPuerto; }
         int peticiones (const juce::String& ruta) const;
 
+        // Lets a response paused at one of its offsets go on to the next.
+        void soltar();
+
     private:
         void run() override;
         void atender (juce::StreamingSocket& s);
@@ -42,6 +48,8 @@ namespace prueba
         mutable std::mutex candado;
         std::map<juce::String, Respuesta> rutas;
         std::map<juce::String, int> cuenta;
+        std::condition_variable cambio;
+        int permisos = 0;
         juce::OwnedArray<juce::Thread> clientes;
     };
 }

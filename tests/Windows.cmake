@@ -28,6 +28,7 @@ set(excluidas
     # read after JUCE closes the request handle (Windows ends the read).
     Descargas.UnServidorQueSeDetieneSeCancelaDesdeOtroHilo
     InstalarDesdeLaVentana.CerrarDuranteUnaDescarga
+    Ventanas.CerrarMientrasElServidorSeDetiene
 )
 list(JOIN excluidas ":" filtro)
 

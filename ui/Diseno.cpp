@@ -82,6 +82,12 @@ void Ventana::paint (juce::Graphics& g)
     const auto pie = getLocalBounds().removeFromBottom (altoPie);
     g.fillRect (0, pie.getY(), W, 1);
 
+    if (avance >= 0.0)
+    {
+        g.setColour (paleta::dorado);
+        g.fillRect (0, pie.getY(), juce::roundToInt (W * avance), altoBarraAvance);
+    }
+
     const auto areaPie = pie.reduced (margen, 0);
     g.setFont (fuente (12.5f, false));
     g.setColour (estadoError ? paleta::rojo : paleta::gris);

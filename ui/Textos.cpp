@@ -67,6 +67,12 @@ namespace textos
                       "If your DAW was open, rescan your plugins.");
     }
 
+    juce::String cerrarPrograma (const juce::StringArray& programas, const juce::String& plugin)
+    {
+        return texto ("Cierra ", "Close ") + programas.joinIntoString (", ")
+             + texto (" para actualizar ", " to update ") + plugin;
+    }
+
     juce::String botonInstalar (const juce::String& version)   { return texto ("INSTALAR ", "INSTALL ") + version; }
     juce::String botonActualizar (const juce::String& version) { return texto ("ACTUALIZAR A ", "UPDATE TO ") + version; }
 

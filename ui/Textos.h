@@ -28,6 +28,7 @@ namespace textos
     juce::String descargando (const juce::String& etiqueta);
     juce::String descargandoGestor();
     juce::String instalado (int cantidad);
+    juce::String cerrarPrograma (const juce::StringArray& programas, const juce::String& plugin);
     juce::String botonInstalar (const juce::String& version);
     juce::String botonActualizar (const juce::String& version);
     juce::String botonInstalado();

@@ -1,6 +1,7 @@
 #include "ui/Ventana.h"
 #include "ui/Aspecto.h"
 #include "ui/Textos.h"
+#include "ui/Diseno.h"
 #include "gestor/Carpetas.h"
 #include "gestor/Comprobacion.h"
 #include "gestor/Datos.h"
@@ -135,6 +136,7 @@ void Ventana::trasComprobar (gestor::Catalogo nuevo)
 void Ventana::trasInstalar (gestor::Catalogo nuevo, juce::Result resultado, int cantidad)
 {
     catalogo = std::move (nuevo);
+    avance = -1.0;
     estadoError = resultado.failed();
     estado = textoEstadoInstalado (resultado, cantidad);
     refrescar();
@@ -197,9 +199,14 @@ void Ventana::trasTerminar (juce::Component::SafePointer<Ventana> s, int numero)
         // Never waits: the thread is past its job and only returning, so
         // this simply comes back after it.
         if (v->isThreadRunning())
+        {
             trasTerminar (s, numero);
+        }
         else
+        {
+            v->avance = -1.0;
             v->refrescar();
+        }
     });
 }
 
@@ -215,6 +222,31 @@ void Ventana::ponerEstado (const juce::String& mensaje, bool esError)
             v->refrescar();
         }
     });
+}
+
+red::Avance Ventana::avanceDelTrabajo()
+{
+    // Posts only when the bar would grow by a visible step (half a percent),
+    // and always the start and the end of a step: a few hundred posts per
+    // step at most, and the last value before a stall is always shown.
+    return [s = seguro, ultima = -1.0] (juce::int64 hechos, juce::int64 total) mutable
+    {
+        const auto parte = total > 0 ? juce::jlimit (0.0, 1.0, (double) hechos / (double) total) : 0.0;
+
+        if (hechos != 0 && parte < 1.0 && parte - ultima < 0.005)
+            return;
+
+        ultima = parte;
+
+        juce::MessageManager::callAsync ([s, parte]
+        {
+            if (auto* v = s.getComponent(); v != nullptr && v->isThreadRunning())
+            {
+                v->avance = parte;
+                v->repaint (v->getLocalBounds().removeFromBottom (diseno::altoPie + diseno::altoBarraAvance));
+            }
+        });
+    };
 }
 
 //==============================================================================

@@ -33,6 +33,10 @@ public:
     // Any thread: posts a status text to the message thread.
     void ponerEstado (const juce::String& mensaje, bool esError);
 
+    // Worker: a progress report for the footer's bar, posted a few times a
+    // second at most (the last one of a step always), never waited for.
+    red::Avance avanceDelTrabajo();
+
     void alternarIdioma();
 
     // A card's button: installs or updates that one plugin.
@@ -55,6 +59,7 @@ public:
     juce::String baseDescargas;
     juce::String estado;
     bool estadoError = false;
+    double avance = -1.0;   // share of the current step done; below 0: no bar
     std::function<void()> tarea;
     int numeroTarea = 0;   // counts the jobs started; written before each start
     juce::ApplicationProperties ajustes;

@@ -2,6 +2,7 @@
 #include "ui/Textos.h"
 #include "gestor/Carpetas.h"
 #include "gestor/Versiones.h"
+#include "install/Bloqueo.h"
 #include "install/Instalacion.h"
 
 void Ventana::alInstalar (const gestor::Plugin& p)
@@ -27,10 +28,18 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
     const auto carpetaAAX = gestor::carpetaAAX();
     const auto carpetaVST3 = gestor::carpetaVST3();
 
+    // A bundle a DAW holds could only be replaced after every download: say
+    // so now, naming the program, and fetch nothing.
+    if (const auto bloqueo = buscarBloqueo (lista, carpetaVST3, carpetaAAX))
+    {
+        ponerEstado (textos::cerrarPrograma (bloqueo->programas, bloqueo->plugin), true);
+        return;
+    }
+
     const auto resultado = instalarPlugins (lista, carpetaTrabajo, baseDescargas,
                                             [this] (const juce::String& etiqueta) { ponerEstado (textos::descargando (etiqueta), false); },
                                             [this] { return ! threadShouldExit(); },
-                                            carpetaVST3, carpetaAAX, &cancelacion);
+                                            carpetaVST3, carpetaAAX, &cancelacion, avanceDelTrabajo());
 
     carpetaTrabajo.deleteRecursively (false);
 

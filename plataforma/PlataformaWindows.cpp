@@ -1,11 +1,4 @@
-// <windows.h> before JUCE, and without its min/max macros.
-#ifndef NOMINMAX
- #define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
- #define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "plataforma/Windows.h"
 #include <wintrust.h>
 #include <softpub.h>
 

@@ -1,11 +1,5 @@
 // The programs that hold a bundle's files open, as the Restart Manager sees them.
-#ifndef NOMINMAX
- #define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
- #define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "plataforma/Windows.h"
 #include <restartmanager.h>
 
 #include "plataforma/Plataforma.h"

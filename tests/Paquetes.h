@@ -10,13 +10,7 @@
  #include <sys/ioctl.h>
  #include <unistd.h>
 #elif JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
+ #include "plataforma/Windows.h"
 #endif
 
 namespace prueba

@@ -1,5 +1,6 @@
 #include "install/Instalacion.h"
 #include "red/Mensajes.h"
+#include "red/Copia.h"
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
 #include "ui/Aspecto.h"
@@ -336,7 +337,7 @@ TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
 
     prueba::Servidor servidor;
     auto r = Respuesta::datos (datos);
-    const size_t pausas[] = { 5 * 65536, 11 * 65536 };
+    const size_t pausas[] = { 5 * copia::tamanoBloque, 11 * copia::tamanoBloque };
     r.pausas = { pausas[0], pausas[1] };
     servidor.poner ("/Nuevo-1.0.zip", r);
 

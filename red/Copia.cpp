@@ -1,5 +1,6 @@
 #include "red/Copia.h"
 #include "red/Mensajes.h"
+#include "plataforma/Plataforma.h"
 
 namespace copia
 {
@@ -52,7 +53,7 @@ namespace copia
         return juce::Result::ok();
     }
 
-    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino)
+    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar)
     {
         juce::FileInputStream entrada (origen);
 
@@ -71,6 +72,15 @@ namespace copia
 
             if (auto r = volcar (entrada, salida, destino, tamano, escritos); r.failed())
                 return r;
+
+            // One fsync for the whole file; a failed one means the bytes may not be there.
+            if (sincronizar)
+            {
+                salida.flush();
+
+                if (salida.getStatus().failed())
+                    return juce::Result::fail (mensajes::discoLleno (destino));
+            }
         }
 
         if (escritos != tamano || destino.getSize() != tamano)
@@ -80,7 +90,7 @@ namespace copia
         return juce::Result::ok();
     }
 
-    juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino)
+    juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar)
     {
         if (origen.isSymbolicLink() || ! destino.createDirectory())
             return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
@@ -91,13 +101,17 @@ namespace copia
             if (hijo.isSymbolicLink())
                 return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
 
-            if (auto r = copiarArchivo (hijo, destino.getChildFile (hijo.getFileName())); r.failed())
+            if (auto r = copiarArchivo (hijo, destino.getChildFile (hijo.getFileName()), sincronizar); r.failed())
                 return r;
         }
 
         for (const auto& hijo : origen.findChildFiles (juce::File::findDirectories, false))
-            if (auto r = copiarCarpeta (hijo, destino.getChildFile (hijo.getFileName())); r.failed())
+            if (auto r = copiarCarpeta (hijo, destino.getChildFile (hijo.getFileName()), sincronizar); r.failed())
                 return r;
+
+        // The names of the files and subfolders just made.
+        if (sincronizar && ! plataforma::sincronizarCarpeta (destino))
+            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
 
         return juce::Result::ok();
     }

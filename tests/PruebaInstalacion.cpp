@@ -2,6 +2,7 @@
 #include "red/Mensajes.h"
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
+#include "plataforma/Plataforma.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
 #include "ServidorPrueba.h"
@@ -274,6 +275,31 @@ TEST_F (InstalarDesdeLaVentana, ActualizarTodo)
     EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (0)");
     EXPECT_FALSE (v.botonActualizarTodo.isEnabled());
     EXPECT_FALSE (trabajo.exists());
+    EXPECT_EQ (trabajo.getParentDirectory().findChildFiles (juce::File::findDirectories, false, "VorquelindraGestor*").size(), 0)
+        << "the job's private working folder is gone too";
+}
+
+TEST_F (InstalarDesdeLaVentana, OtraInstalacionEnCurso)
+{
+    Ventana v (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+
+    {
+        // Another instance, of this user or another, installing now.
+        plataforma::CerrojoInstalacion otra;
+        ASSERT_TRUE (otra.tomado());
+
+        tarjetaDe (v, "nuevo").boton.triggerClick();
+        ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estadoError; }));
+        EXPECT_EQ (v.estado, utf8 ("Another installation is in progress\xe2\x80\xa6 Try again when it has finished."));
+        EXPECT_TRUE (tarjetaDe (v, "nuevo").boton.isEnabled()) << "the buttons come back";
+        EXPECT_FALSE (s.vst3.getChildFile ("Nuevo.vst3").exists());
+        EXPECT_EQ (versiones (v), "1.0,?,1.0,");
+    }
+
+    tarjetaDe (v, "nuevo").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Installed"); }));
+    EXPECT_EQ (versiones (v), "1.0,?,1.0,1.0");
 }
 
 TEST_F (InstalarDesdeLaVentana, UnaTarjetaEnEspanolYUnFalloEnRojo)

@@ -6,6 +6,7 @@
 #include "gestor/Datos.h"
 #include "gestor/Versiones.h"
 #include "plataforma/Plataforma.h"
+#include "install/Reemplazo.h"
 
 Ventana::Ventana (const juce::String& rutaCatalogo)
     : juce::Thread ("gestor")
@@ -50,7 +51,20 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     programa.getSiblingFile (programa.getFileName() + ".old").deleteRecursively();
 
     setSize (1100, 760);
-    lanzar ([this] { trabajoComprobar(); });
+
+    // Before the first check reads the plugin folders, what an interrupted
+    // install left there is repaired, unless another instance is installing now.
+    lanzar ([this]
+    {
+        {
+            plataforma::CerrojoInstalacion cerrojo;
+
+            if (cerrojo.tomado())
+                recuperarInstalacion (gestor::carpetaVST3(), gestor::carpetaAAX());
+        }
+
+        trabajoComprobar();
+    });
 }
 
 Ventana::~Ventana()

@@ -4,6 +4,7 @@
 #include "plataforma/Plataforma.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
+#include "Ayudante.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -180,59 +181,10 @@ TEST_F (Reemplazo, LaReparacionSoloTocaLoSuyo)
 }
 
 //==============================================================================
+using namespace prueba::ayudante;
+
 namespace
 {
-    // The helper beside this test program, run as a process of its own.
-    struct Salida
-    {
-        juce::StringArray lineas;
-        int codigo = -1;
-
-        juce::String ultima() const { return lineas.isEmpty() ? juce::String() : lineas[lineas.size() - 1]; }
-        int pasos() const
-        {
-            int n = 0;
-            for (const auto& l : lineas)
-                n += l.startsWith ("paso ") ? 1 : 0;
-            return n;
-        }
-    };
-
-    juce::File ayudante()
-    {
-        const auto yo = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-       #if JUCE_WINDOWS
-        return yo.getSiblingFile ("ayudante_instalar.exe");
-       #else
-        return yo.getSiblingFile ("ayudante_instalar");
-       #endif
-    }
-
-    bool lanzar (juce::ChildProcess& proceso, juce::StringArray args)
-    {
-        args.insert (0, ayudante().getFullPathName());
-        return proceso.start (args, juce::ChildProcess::wantStdOut);
-    }
-
-    Salida terminar (juce::ChildProcess& proceso)
-    {
-        Salida s;
-        s.lineas.addLines (proceso.readAllProcessOutput().trimEnd());
-        proceso.waitForProcessToFinish (60000);
-        s.codigo = (int) proceso.getExitCode();
-        return s;
-    }
-
-    Salida ejecutar (const juce::StringArray& args)
-    {
-        juce::ChildProcess proceso;
-
-        if (! lanzar (proceso, args))
-            return {};
-
-        return terminar (proceso);
-    }
-
     // An installed Eco 1.0 (VST3 only) and a package of Eco 2.0 with a VST3 and
     // an AAX bundle of several files each.
     struct DosProcesos : public ::testing::Test
@@ -283,7 +235,7 @@ namespace
 // must leave every bundle wholly old or wholly new, and nothing hidden.
 TEST_F (DosProcesos, MuertoEnCadaPasoLaSiguienteVezQuedaEntero)
 {
-    ASSERT_TRUE (ayudante().existsAsFile());
+    ASSERT_TRUE (programaAyudante().existsAsFile());
     const auto completa = ejecutar (instalar());
     ASSERT_EQ (completa.ultima(), "ok");
     ASSERT_EQ (vst3(), nuevoVST3);
@@ -321,7 +273,7 @@ TEST_F (DosProcesos, MuertoEnCadaPasoLaSiguienteVezQuedaEntero)
 // once and touches nothing.
 TEST_F (DosProcesos, UnaInstalaLaOtraEsAvisada)
 {
-    ASSERT_TRUE (ayudante().existsAsFile());
+    ASSERT_TRUE (programaAyudante().existsAsFile());
     const auto pausado = plataforma::carpetaDatosProgramas().getChildFile ("pausado");
     juce::ChildProcess primera;
 

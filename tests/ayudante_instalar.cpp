@@ -9,7 +9,11 @@
 // failure message.
 //   ayudante_instalar instalar <packages folder> <zip name> <id> <vst3> <aax>
 //   ayudante_instalar recuperar <vst3> <aax>
+//   ayudante_instalar actualizar <base> <package> <update folder> <program> <key>
+//   ayudante_instalar colocar <program> <installed copy> <menu shortcut> <desktop shortcut>
+//   ayudante_instalar reparar <program> <installed copy>
 #include "install/Instalacion.h"
+#include "install/Colocacion.h"
 #include "install/Pasos.h"
 #include "install/Reemplazo.h"
 #include "plataforma/Plataforma.h"
@@ -78,12 +82,41 @@ int main (int argc, char** argv)
     pausaEn = plataforma::entorno ("VORQUELINDRA_PRUEBA_PAUSA", {});
     pasos::ponerGancho (enPaso);
 
+    // These two take the lock themselves.
+    if (args[0] == "colocar" && args.size() == 5)
+    {
+        LugaresGestor l;
+        l.programa = juce::File (args[1]);
+        l.copiaInstalada = juce::File (args[2]);
+        l.accesoMenuInicio = juce::File (args[3]);
+        l.accesoEscritorio = juce::File (args[4]);
+        std::printf ("%s\n", colocarGestor (l) ? "colocado" : "sigue");
+        return 0;
+    }
+
+    if (args[0] == "reparar" && args.size() == 3)
+    {
+        LugaresGestor l;
+        l.programa = juce::File (args[1]);
+        l.copiaInstalada = juce::File (args[2]);
+        repararGestor (l);
+        std::printf ("ok\n");
+        return 0;
+    }
+
     plataforma::CerrojoInstalacion cerrojo;
 
     if (! cerrojo.tomado())
     {
         std::printf ("ocupado\n");
         return 3;
+    }
+
+    if (args[0] == "actualizar" && args.size() == 6)
+    {
+        const auto r = actualizarGestor (args[1], args[2], juce::File (args[3]), juce::File (args[4]), args[5]);
+        std::printf ("%s\n", r.wasOk() ? "ok" : r.getErrorMessage().toRawUTF8());
+        return r.wasOk() ? 0 : 1;
     }
 
     if (args[0] == "recuperar" && args.size() == 3)

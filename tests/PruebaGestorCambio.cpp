@@ -165,6 +165,23 @@ TEST_F (BotonGestorNuevo, UnFalloSeMuestraEnRojo)
     sinCambios();
 }
 
+TEST_F (BotonGestorNuevo, CerrarDuranteLaDescargaNoCambiaNada)
+{
+    prueba::Respuesta parado;
+    parado.estancar = true;
+    parado.longitudAnunciada = 100000;
+    servidor.poner ("/descargas/Gestor.zip", parado);
+    auto v = ventana();
+
+    v->botonGestorNuevo.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/descargas/Gestor.zip") == 1 && v->cancelacion.enCurso(); }));
+
+    const int forzados = Ventana::finalesForzados;
+    v.reset();
+    EXPECT_EQ (Ventana::finalesForzados, forzados) << "the download was cancelled, the worker not killed";
+    sinCambios();
+}
+
 //==============================================================================
 // The running program's ".old" leftover goes when the window is built: a copy
 // of this test program, with a leftover beside it, builds one window.

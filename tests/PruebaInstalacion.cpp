@@ -338,7 +338,10 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnaDescarga)
     ASSERT_TRUE (prueba::esperar ([&] { return v->estado == utf8 ("Downloading Nuevo (1/1)\xe2\x80\xa6"); }));
     ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/Nuevo-1.0.zip") == 1; }));
 
+    const int forzados = Ventana::finalesForzados;
     v.reset();
+    EXPECT_EQ (Ventana::finalesForzados, forzados) << "the worker ended without being killed";
+    EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
 
     EXPECT_FALSE (s.vst3.getChildFile ("Nuevo.vst3").exists());
     EXPECT_FALSE (trabajo.exists()) << "the job reached its end instead of being killed";

@@ -28,20 +28,6 @@ namespace
         return lineas.joinIntoString ("\n");
     }
 
-    // Names in a plugin folder that start with a dot: what an interrupted
-    // replacement may leave.
-    juce::String ocultos (const juce::File& carpeta)
-    {
-        juce::StringArray nombres;
-
-        for (const auto& f : carpeta.findChildFiles (juce::File::findFilesAndDirectories, false))
-            if (f.getFileName().startsWithChar ('.'))
-                nombres.add (f.getFileName());
-
-        nombres.sort (false);
-        return nombres.joinIntoString (",");
-    }
-
     juce::File bundleViejo (const juce::File& carpeta, const juce::String& nombre)
     {
         const auto b = prueba::crearBundle (carpeta, nombre, "1.0");
@@ -98,7 +84,7 @@ TEST_F (Reemplazo, CadaTrabajoPreparaConNombrePropio)
     EXPECT_TRUE (resultadoSegundo.wasOk()) << resultadoSegundo.getErrorMessage();
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (contenido (destino), contenido (primero)) << "the outer job's copy arrives whole";
-    EXPECT_EQ (ocultos (s.vst3), "");
+    EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
 }
 
 // What a kill may leave beside a bundle, and what the repair makes of it.
@@ -155,7 +141,7 @@ TEST_F (Reemplazo, LaReparacionDejaViejoONuevoEntero)
         const juce::String esperado = c.resultado;
         EXPECT_EQ (contenido (destino), esperado == "viejo" ? contenido (viejoRef)
                                       : esperado == "nuevo" ? contenido (nuevoRef) : esperado);
-        EXPECT_EQ (ocultos (s.vst3), "");
+        EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
     }
 }
 
@@ -177,7 +163,7 @@ TEST_F (Reemplazo, LaReparacionSoloTocaLoSuyo)
 
     EXPECT_TRUE (destino.getChildFile ("Contents/Resources/viejo0.txt").existsAsFile());
     EXPECT_TRUE (s.vst3.getChildFile ("Sala.vst3/Contents/Resources/viejo0.txt").existsAsFile()) << "the only copy is restored";
-    EXPECT_EQ (ocultos (s.vst3), ".DS_Store,.Eco.vst3.nuevo-abc,.Otro.dll.viejo");
+    EXPECT_EQ (prueba::ocultosEn (s.vst3), ".DS_Store,.Eco.vst3.nuevo-abc,.Otro.dll.viejo");
 }
 
 //==============================================================================
@@ -258,8 +244,8 @@ TEST_F (DosProcesos, MuertoEnCadaPasoLaSiguienteVezQuedaEntero)
         EXPECT_EQ (ejecutar ({ "recuperar", s.vst3.getFullPathName(), s.aax.getFullPathName() }).ultima(), "ok");
         EXPECT_TRUE (vst3() == viejoVST3 || vst3() == nuevoVST3) << vst3();
         EXPECT_TRUE (aax() == "(missing)" || aax() == nuevoAAX) << aax();
-        EXPECT_EQ (ocultos (s.vst3), "");
-        EXPECT_EQ (ocultos (s.aax), "");
+        EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
+        EXPECT_EQ (prueba::ocultosEn (s.aax), "");
 
         // And the next install goes through, clearing the dead job's working folder.
         EXPECT_EQ (ejecutar (instalar()).ultima(), "ok");
@@ -298,6 +284,6 @@ TEST_F (DosProcesos, UnaInstalaLaOtraEsAvisada)
     EXPECT_EQ (r.codigo, 0);
     EXPECT_EQ (vst3(), nuevoVST3);
     EXPECT_EQ (aax(), nuevoAAX);
-    EXPECT_EQ (ocultos (s.vst3), "");
+    EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
     EXPECT_EQ (carpetasDeTrabajo(), 0);
 }

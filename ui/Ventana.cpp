@@ -67,12 +67,16 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     });
 }
 
+std::atomic<int> Ventana::finalesForzados { 0 };
+
 Ventana::~Ventana()
 {
     // The worker reads members: stop it before any of them goes.
     signalThreadShouldExit();
     cancelacion.cancelar();
-    stopThread (8000);
+
+    if (! stopThread (8000))
+        ++finalesForzados;
 }
 
 void Ventana::refrescar()

@@ -46,21 +46,24 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     vista.setScrollBarsShown (true, false);
     addAndMakeVisible (vista);
 
-    // What a self-update left behind.
-    const auto programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    programa.getSiblingFile (programa.getFileName() + ".old").deleteRecursively();
-
     setSize (1100, 760);
 
     // Before the first check reads the plugin folders, what an interrupted
-    // install left there is repaired, unless another instance is installing now.
+    // install left there is repaired, and what a self-update left beside the
+    // program is deleted; both under the install lock, so that nothing another
+    // instance is installing or swapping right now is touched.
     lanzar ([this]
     {
         {
             plataforma::CerrojoInstalacion cerrojo;
 
             if (cerrojo.tomado())
+            {
                 recuperarInstalacion (gestor::carpetaVST3(), gestor::carpetaAAX());
+
+                const auto programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+                programa.getSiblingFile (programa.getFileName() + ".old").deleteRecursively();
+            }
         }
 
         trabajoComprobar();

@@ -61,15 +61,21 @@ namespace
             plataforma::sincronizarCarpeta (programa.getParentDirectory());
     }
 
-    // Copies origen beside destino as a ready copy, whole, on disk and
-    // startable; the half-made copy is removed after a failure.
-    juce::Result prepararCopia (const juce::File& origen, const juce::File& destino, const juce::String& id)
+    // Copies origen beside destino as a ready copy, whole, on disk, startable
+    // and, when fiable is given, trusted by it; whatever fails is removed.
+    // A trust check that fails gives fallaFiable.
+    juce::Result prepararCopia (const juce::File& origen, const juce::File& destino, const juce::String& id,
+                                std::function<bool (const juce::File&)> fiable = {},
+                                const juce::String& fallaFiable = {})
     {
         const auto copia = enCopia (destino, id);
         auto r = copia::copiarArchivo (origen, copia, true);
 
         if (r.wasOk() && (copia.getSize() != origen.getSize() || ! plataforma::hacerEjecutable (copia)))
             r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
+
+        if (r.wasOk() && fiable && ! fiable (copia))
+            r = juce::Result::fail (fallaFiable);
 
         pasos::paso ("programa copiado");
 
@@ -190,8 +196,13 @@ juce::Result actualizarGestor (const juce::String& base,
     // so the swap below is two instant renames), forced to disk, then trusted.
     const auto id = plataforma::identificadorUnico();
 
-    if (auto r = prepararCopia (nuevo, programa, id); r.failed())
+    const auto fiable = [&] (const juce::File& f) { return plataforma::firmaValida (f, firma, clavePublica); };
+
+    if (auto r = prepararCopia (nuevo, programa, id, fiable, mensajes::firmaNoValida (programa)); r.failed())
     {
+        if (r.getErrorMessage() == mensajes::firmaNoValida (programa))
+            return r;
+
         // A folder that takes no new file does not let the program be set aside either.
         return juce::Result::fail (r.getErrorMessage() == mensajes::noSePuedeEscribir (enCopia (programa, id))
                                        ? mensajes::noSePuedeApartar (programa)
@@ -199,12 +210,6 @@ juce::Result actualizarGestor (const juce::String& base,
     }
 
     const auto preparado = listo (programa, id);
-
-    if (! plataforma::firmaValida (preparado, firma, clavePublica))
-    {
-        preparado.deleteFile();
-        return juce::Result::fail (mensajes::firmaNoValida (programa));
-    }
 
     const auto apartado = programa.getSiblingFile (programa.getFileName() + ".old");
 

@@ -34,6 +34,7 @@ namespace copia
     juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
 
     // A folder with everything in it; a symbolic link inside is refused.
-    // sincronizar forces every file and every folder of the copy to disk.
+    // sincronizar forces every file and every folder of the copy to disk, one
+    // fsync each, once the last file is written.
     juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
 }

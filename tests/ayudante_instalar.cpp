@@ -22,11 +22,8 @@
 #include <cstdlib>
 #include <thread>
 
-#if JUCE_WINDOWS
- #include <windows.h>
-#else
+#if ! JUCE_WINDOWS
  #include <csignal>
- #include <unistd.h>
 #endif
 
 namespace
@@ -42,10 +39,9 @@ namespace
 
     void morir()
     {
+        // As abrupt as a kill: no destructor runs; the system drops the lock.
         std::fflush (stdout);
-       #if JUCE_WINDOWS
-        TerminateProcess (GetCurrentProcess(), 9);
-       #else
+       #if ! JUCE_WINDOWS
         std::raise (SIGKILL);
        #endif
         std::_Exit (9);

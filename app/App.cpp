@@ -19,6 +19,10 @@ void App::initialise (const juce::String& lineaDeOrdenes)
 
     const auto opciones = leerOpciones (lineaDeOrdenes);
 
+    // A program file that an interrupted self-update or self-placement left
+    // missing comes back before anything else.
+    repararGestor();
+
     if (! opciones.hayCatalogo && ! opciones.hayCaptura && colocarGestor())
     {
         quit();

@@ -4,6 +4,8 @@
 #include "install/Paquete.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
+#include "install/Pasos.h"
+#include "red/Copia.h"
 
 LugaresGestor LugaresGestor::delSistema()
 {
@@ -17,6 +19,91 @@ LugaresGestor LugaresGestor::delSistema()
     return l;
 }
 
+namespace
+{
+    // A program file is copied beside its destination under a name of the job
+    // alone (".nuevo-<id>") and forced to disk, then, once checked, renamed to
+    // ".listo-<id>": a ready copy is always whole, so the repair may put it in
+    // place; a copy still being written never is.
+    juce::File enCopia (const juce::File& programa, const juce::String& id) { return programa.getSiblingFile (programa.getFileName() + ".nuevo-" + id); }
+    juce::File listo (const juce::File& programa, const juce::String& id)   { return programa.getSiblingFile (programa.getFileName() + ".listo-" + id); }
+
+    juce::Array<juce::File> preparados (const juce::File& programa, const juce::String& clase)
+    {
+        if (! programa.getParentDirectory().isDirectory())
+            return {};
+
+        return programa.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                             programa.getFileName() + "." + clase + "-*");
+    }
+
+    // Repairs one program file's folder: a missing program file comes back
+    // from the set-aside ".old", else from a ready copy; staged copies go.
+    void repararPrograma (const juce::File& programa)
+    {
+        const auto apartado = programa.getSiblingFile (programa.getFileName() + ".old");
+
+        if (! programa.exists())
+        {
+            if (apartado.existsAsFile())
+                plataforma::renombrar (apartado, programa);
+
+            for (const auto& f : preparados (programa, "listo"))
+                if (! programa.exists())
+                    plataforma::renombrar (f, programa);
+        }
+
+        for (const auto* clase : { "nuevo", "listo" })
+            for (const auto& f : preparados (programa, clase))
+                f.deleteFile();
+
+        if (programa.getParentDirectory().isDirectory())
+            plataforma::sincronizarCarpeta (programa.getParentDirectory());
+    }
+
+    // Copies origen beside destino as a ready copy, whole, on disk, startable
+    // and, when fiable is given, trusted by it; whatever fails is removed.
+    // A trust check that fails gives fallaFiable.
+    juce::Result prepararCopia (const juce::File& origen, const juce::File& destino, const juce::String& id,
+                                std::function<bool (const juce::File&)> fiable = {},
+                                const juce::String& fallaFiable = {})
+    {
+        const auto copia = enCopia (destino, id);
+        auto r = copia::copiarArchivo (origen, copia, true);
+
+        if (r.wasOk() && (copia.getSize() != origen.getSize() || ! plataforma::hacerEjecutable (copia)))
+            r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
+
+        if (r.wasOk() && fiable && ! fiable (copia))
+            r = juce::Result::fail (fallaFiable);
+
+        pasos::paso ("programa copiado");
+
+        if (r.wasOk() && ! plataforma::renombrar (copia, listo (destino, id)))
+            r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
+
+        if (r.failed())
+            copia.deleteFile();
+        else
+            plataforma::sincronizarCarpeta (destino.getParentDirectory());
+
+        return r;
+    }
+}
+
+void repararGestor (const LugaresGestor& lugares)
+{
+    plataforma::CerrojoInstalacion cerrojo;
+
+    if (! cerrojo.tomado())
+        return;
+
+    repararPrograma (lugares.copiaInstalada);
+
+    if (lugares.programa != lugares.copiaInstalada)
+        repararPrograma (lugares.programa);
+}
+
 bool colocarGestor (const LugaresGestor& lugares)
 {
     const auto& programa = lugares.programa;
@@ -25,14 +112,32 @@ bool colocarGestor (const LugaresGestor& lugares)
     if (programa.getFullPathName().equalsIgnoreCase (copia.getFullPathName()))
         return false;
 
+    // Another instance installing or updating: carry on from here.
+    plataforma::CerrojoInstalacion cerrojo;
+
+    if (! cerrojo.tomado())
+        return false;
+
     copia.getParentDirectory().createDirectory();
 
-    // The copy can report success with a short file (a full disk); a broken
-    // installed copy must not be started in place of a working one.
-    if (! programa.copyFileTo (copia)
-        || copia.getSize() != programa.getSize()
-        || ! plataforma::hacerEjecutable (copia))
+    // The installed copy is replaced only by a whole, startable one, in one
+    // rename; until then (a full disk, a kill) it stays as it was. A running
+    // installed copy cannot be replaced on Windows: carry on here.
+    const auto id = plataforma::identificadorUnico();
+
+    if (prepararCopia (programa, copia, id).failed())
         return false;
+
+    pasos::paso ("programa listo");
+
+    if (! plataforma::renombrar (listo (copia, id), copia))
+    {
+        listo (copia, id).deleteFile();
+        return false;
+    }
+
+    plataforma::sincronizarCarpeta (copia.getParentDirectory());
+    pasos::paso ("programa en su sitio");
 
     plataforma::crearAcceso (lugares.accesoMenuInicio, copia, "Vorquelindra");
     plataforma::crearAcceso (lugares.accesoEscritorio, copia, "Vorquelindra");
@@ -59,6 +164,8 @@ juce::Result actualizarGestor (const juce::String& base,
                                const juce::File& carpetaActualizacion,
                                const juce::File& programa,
                                const juce::String& clavePublica,
+                               std::function<bool()> seguir,
+                               red::Cancelacion* cancelacion,
                                const red::Avance& avance)
 {
     // The name comes from the network and is joined to a folder and an address:
@@ -71,7 +178,7 @@ juce::Result actualizarGestor (const juce::String& base,
 
     const auto zip = carpetaActualizacion.getChildFile (nombrePaquete);
 
-    if (auto r = descargar (juce::URL (base + nombrePaquete), zip, {}, nullptr, avance); r.failed())
+    if (auto r = descargar (juce::URL (base + nombrePaquete), zip, std::move (seguir), cancelacion, avance); r.failed())
         return r;
 
     const auto carpetaNueva = carpetaActualizacion.getChildFile ("nuevo");
@@ -86,31 +193,49 @@ juce::Result actualizarGestor (const juce::String& base,
 
     const auto firma = plataforma::firmaAdjunta (nuevo);
 
-    if (! plataforma::firmaValida (nuevo, firma, clavePublica))
-        return juce::Result::fail (mensajes::firmaNoValida (programa));
+    // Checked where it will run: copied beside the program file (one volume,
+    // so the swap below is two instant renames), forced to disk, then trusted.
+    const auto id = plataforma::identificadorUnico();
 
-    const auto tamano = nuevo.getSize();
+    const auto fiable = [&] (const juce::File& f) { return plataforma::firmaValida (f, firma, clavePublica); };
+
+    if (auto r = prepararCopia (nuevo, programa, id, fiable, mensajes::firmaNoValida (programa)); r.failed())
+    {
+        if (r.getErrorMessage() == mensajes::firmaNoValida (programa))
+            return r;
+
+        // A folder that takes no new file does not let the program be set aside either.
+        return juce::Result::fail (r.getErrorMessage() == mensajes::noSePuedeEscribir (enCopia (programa, id))
+                                       ? mensajes::noSePuedeApartar (programa)
+                                       : mensajes::noSePuedeColocarGestor (programa));
+    }
+
+    const auto preparado = listo (programa, id);
+
     const auto apartado = programa.getSiblingFile (programa.getFileName() + ".old");
 
     if (apartado.exists())
         apartado.deleteRecursively();
 
-    if (! programa.moveFileTo (apartado))
-        return juce::Result::fail (mensajes::noSePuedeApartar (programa));
+    pasos::paso ("gestor listo");
 
-    // Across file systems the move is a copy that can report success with a
-    // short file: the old program is given up only for the whole, signed one.
-    const bool colocado = nuevo.moveFileTo (programa)
-                       && programa.existsAsFile()
-                       && programa.getSize() == tamano
-                       && plataforma::hacerEjecutable (programa)
-                       && plataforma::firmaValida (programa, firma, clavePublica);
-
-    if (! colocado)
+    if (! plataforma::renombrar (programa, apartado))
     {
-        apartado.moveFileTo (programa);
+        preparado.deleteFile();
+        return juce::Result::fail (mensajes::noSePuedeApartar (programa));
+    }
+
+    pasos::paso ("gestor apartado");
+
+    if (! plataforma::renombrar (preparado, programa))
+    {
+        plataforma::renombrar (apartado, programa);
+        preparado.deleteFile();
         return juce::Result::fail (mensajes::noSePuedeColocarGestor (programa));
     }
+
+    plataforma::sincronizarCarpeta (programa.getParentDirectory());
+    pasos::paso ("gestor en su sitio");
 
     plataforma::iniciar (programa);
     return juce::Result::ok();

@@ -15,6 +15,12 @@ struct LugaresGestor
     static LugaresGestor delSistema();
 };
 
+// At start, before anything else: a program file (the installed copy, and
+// the running one) that an interrupted self-update or self-placement left
+// missing is restored from its ".old" or from a whole staged copy, and staged
+// copies are removed. Skipped while another instance installs.
+void repararGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
+
 // Places the manager in its installed folder when it runs from anywhere else:
 // copies itself there, writes both shortcuts and starts the installed copy.
 // True when the installed copy has been started and this process must end;
@@ -23,16 +29,20 @@ struct LugaresGestor
 bool colocarGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
 
 // Downloads the manager package base + nombrePaquete into carpetaActualizacion,
-// unpacks it, checks the new program file's signature, sets the running program
-// file aside as its name + ".old", puts the new one in its place and starts it.
-// Fails, with a Spanish message, without changing the program file (it is moved
-// back when the new one cannot be put in place). Blocks; worker thread only; the
-// download cannot be cancelled. clavePublica is the key a Linux signature is
-// checked against (Windows asks the system instead): the build's setting.
+// unpacks it, copies the new program file beside the running one and checks its
+// signature there, sets the running program file aside as its name + ".old"
+// and renames the new one into its place, then starts it. Fails, with a Spanish
+// message, without changing the program file (it is moved back when the new
+// one cannot be put in place). Blocks; worker thread only; seguir and
+// cancelacion cancel the download. clavePublica is the key a Linux signature
+// is checked against (Windows asks the system instead): the build's setting.
+// Call while holding plataforma::CerrojoInstalacion.
 // avance, when given, follows the download.
 juce::Result actualizarGestor (const juce::String& base,
                                const juce::String& nombrePaquete,
                                const juce::File& carpetaActualizacion,
                                const juce::File& programa,
                                const juce::String& clavePublica,
+                               std::function<bool()> seguir = {},
+                               red::Cancelacion* cancelacion = nullptr,
                                const red::Avance& avance = {});

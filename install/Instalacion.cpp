@@ -3,6 +3,15 @@
 #include "install/Paquete.h"
 #include "red/Mensajes.h"
 #include "gestor/NombreArchivo.h"
+#include "plataforma/Plataforma.h"
+
+juce::File carpetaTrabajoPrivada (const juce::File& temporal, const juce::String& prefijo)
+{
+    for (const auto& e : juce::RangedDirectoryIterator (temporal, false, prefijo + "-*", juce::File::findDirectories))
+        e.getFile().deleteRecursively (false);
+
+    return temporal.getChildFile (prefijo + "-" + plataforma::identificadorUnico());
+}
 
 juce::String etiquetaProgreso (const gestor::Plugin& p, int i, int n)
 {

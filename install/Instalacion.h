@@ -22,5 +22,11 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                               red::Cancelacion* cancelacion = nullptr,
                               const red::Avance& avance = {});
 
+// A working folder of one job alone: temporal's child prefijo + "-" + a part
+// unique to the job (process id and a random part). Folders of that form left
+// by earlier jobs are deleted first, so call it while holding
+// plataforma::CerrojoInstalacion: then no other job of this user is using one.
+juce::File carpetaTrabajoPrivada (const juce::File& temporal, const juce::String& prefijo);
+
 // "Reverb (2/3)": plugin i of n, counted from 1.
 juce::String etiquetaProgreso (const gestor::Plugin& p, int i, int n);

@@ -1,6 +1,7 @@
 #include "install/Paquete.h"
 #include "red/Copia.h"
 #include "red/Mensajes.h"
+#include "install/Reemplazo.h"
 
 namespace
 {
@@ -63,51 +64,6 @@ namespace
         destino.setCreationTime (entrada->fileTime);
         destino.setLastModificationTime (entrada->fileTime);
         destino.setLastAccessTime (entrada->fileTime);
-        return juce::Result::ok();
-    }
-
-    // Puts the new bundle in place so that either it is complete there or the
-    // old one is untouched: copy beside the destination (same volume), move the
-    // old one aside, move the new one in, then drop the old one.
-    juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino)
-    {
-        const auto nuevo = destino.getSiblingFile ("." + destino.getFileName() + ".nuevo");
-        const auto viejo = destino.getSiblingFile ("." + destino.getFileName() + ".viejo");
-
-        nuevo.deleteRecursively (false);
-
-        if (copia::copiarCarpeta (bundle, nuevo).failed())
-        {
-            nuevo.deleteRecursively (false);
-            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
-        }
-
-        const bool habia = destino.exists();
-
-        if (habia)
-        {
-            viejo.deleteRecursively (false);
-
-            if (! destino.moveFileTo (viejo))
-            {
-                nuevo.deleteRecursively (false);
-                return juce::Result::fail (mensajes::noSePuedeReemplazar (destino));
-            }
-        }
-
-        if (! nuevo.moveFileTo (destino))
-        {
-            if (habia)
-                viejo.moveFileTo (destino);
-
-            nuevo.deleteRecursively (false);
-            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
-        }
-
-        // A host still holding a file of the old bundle only leaves it behind.
-        if (habia)
-            viejo.deleteRecursively (false);
-
         return juce::Result::ok();
     }
 }

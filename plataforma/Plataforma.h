@@ -67,6 +67,46 @@ namespace plataforma
     // Starts a program file with no arguments, without waiting for it.
     bool iniciar (const juce::File& programa);
 
+    //==============================================================================
+    // Crash safety of what is installed.
+
+    // Forces a file's contents to disk (Linux: fsync; Windows: FlushFileBuffers).
+    bool sincronizarArchivo (const juce::File& archivo);
+
+    // Forces a folder's entries (names created, renamed or removed in it) to
+    // disk (Linux: fsync of the folder). Windows journals those itself: only
+    // checks that the folder exists.
+    bool sincronizarCarpeta (const juce::File& carpeta);
+
+    // Renames within one volume and nothing else (never a copy): either the new
+    // name holds all of it or the old one does. An existing file at destino is
+    // replaced; a folder at destino must not exist.
+    bool renombrar (const juce::File& origen, const juce::File& destino);
+
+    // A name part no other job on this machine uses: this process's id and a
+    // random part, as "1234-9f3a5c0e".
+    juce::String identificadorUnico();
+
+    // One install at a time across every instance of every user: the lock is
+    // taken, without waiting, when the object is made and released when it goes.
+    // Windows: the named mutex "Global\VorquelindraInstalacion". Linux: flock on
+    // "Vorquelindra/instalacion.lock" in the shared program data folder. Make and
+    // destroy it on the same thread.
+    class CerrojoInstalacion
+    {
+    public:
+        CerrojoInstalacion();
+        ~CerrojoInstalacion();
+
+        // False when another job holds it.
+        bool tomado() const noexcept { return asa != nullptr; }
+
+    private:
+        void* asa = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (CerrojoInstalacion)
+    };
+
     // The names of the running programs (other than this one) that hold a
     // file inside carpeta open, e.g. a DAW that loaded a plugin bundle; empty
     // when none does or the system cannot tell. Windows: the Restart Manager.

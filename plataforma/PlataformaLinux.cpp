@@ -1,6 +1,10 @@
 #include "plataforma/Plataforma.h"
 #include <sodium.h>
 #include <spawn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <cstdio>
+#include <random>
 #include <unistd.h>
 #include <array>
 #include <optional>
@@ -204,5 +208,90 @@ namespace plataforma
 
         posix_spawnattr_destroy (&atributos);
         return error == 0;
+    }
+
+    //==============================================================================
+    // Crash safety of what is installed.
+
+    namespace
+    {
+        bool sincronizarRuta (const juce::File& ruta, int modo)
+        {
+            const auto fd = ::open (ruta.getFullPathName().toRawUTF8(), modo | O_CLOEXEC);
+
+            if (fd < 0)
+                return false;
+
+            const bool ok = ::fsync (fd) == 0;
+            ::close (fd);
+            return ok;
+        }
+    }
+
+    bool sincronizarArchivo (const juce::File& archivo)
+    {
+        return sincronizarRuta (archivo, O_RDONLY);
+    }
+
+    bool sincronizarCarpeta (const juce::File& carpeta)
+    {
+        return sincronizarRuta (carpeta, O_RDONLY | O_DIRECTORY);
+    }
+
+    bool renombrar (const juce::File& origen, const juce::File& destino)
+    {
+        return std::rename (origen.getFullPathName().toRawUTF8(), destino.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    juce::String identificadorUnico()
+    {
+        std::random_device azar;
+        return juce::String ((int) ::getpid()) + "-" + juce::String::toHexString ((int) azar()).paddedLeft ('0', 8);
+    }
+
+    namespace
+    {
+        int abrirCerrojo (const juce::File& archivo)
+        {
+            archivo.getParentDirectory().createDirectory();
+            const auto ruta = archivo.getFullPathName();
+            auto fd = ::open (ruta.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+
+            // Made by another user: reading is enough to lock it.
+            if (fd < 0)
+                fd = ::open (ruta.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+            return fd;
+        }
+    }
+
+    // flock belongs to the open file, so a second open in this same process is
+    // refused as well; the system drops it when the process dies, however.
+    // Where the shared folder cannot be written (not run as root), the lock file
+    // goes to the user's temporary folder: it then keeps out this user's other
+    // instances only, rather than refusing every install.
+    CerrojoInstalacion::CerrojoInstalacion()
+    {
+        auto fd = abrirCerrojo (carpetaDatosProgramas().getChildFile ("Vorquelindra").getChildFile ("instalacion.lock"));
+
+        if (fd < 0)
+            fd = abrirCerrojo (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vorquelindra-instalacion.lock"));
+
+        if (fd < 0)
+            return;
+
+        if (::flock (fd, LOCK_EX | LOCK_NB) != 0)
+        {
+            ::close (fd);
+            return;
+        }
+
+        asa = reinterpret_cast<void*> ((intptr_t) fd + 1);
+    }
+
+    CerrojoInstalacion::~CerrojoInstalacion()
+    {
+        if (asa != nullptr)
+            ::close ((int) (reinterpret_cast<intptr_t> (asa) - 1));
     }
 }

@@ -101,4 +101,71 @@ namespace plataforma
     {
         return programa.startAsProcess ({});
     }
+
+    //==============================================================================
+    // Crash safety of what is installed.
+
+    bool sincronizarArchivo (const juce::File& archivo)
+    {
+        const auto h = CreateFileW (archivo.getFullPathName().toWideCharPointer(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+
+        const bool ok = FlushFileBuffers (h) != 0;
+        CloseHandle (h);
+        return ok;
+    }
+
+    bool sincronizarCarpeta (const juce::File& carpeta)
+    {
+        // NTFS writes renames and new names through its own journal.
+        return carpeta.isDirectory();
+    }
+
+    bool renombrar (const juce::File& origen, const juce::File& destino)
+    {
+        // No MOVEFILE_COPY_ALLOWED: across volumes this fails instead of copying.
+        return MoveFileExW (origen.getFullPathName().toWideCharPointer(),
+                            destino.getFullPathName().toWideCharPointer(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+
+    juce::String identificadorUnico()
+    {
+        juce::Random azar;   // seeded from the clock and the process
+        azar.setSeedRandomly();
+        return juce::String ((int) GetCurrentProcessId()) + "-" + juce::String::toHexString (azar.nextInt()).paddedLeft ('0', 8);
+    }
+
+    // A mutex in the global namespace is seen by every session and user. One
+    // whose owner died unreleased is handed over (WAIT_ABANDONED).
+    CerrojoInstalacion::CerrojoInstalacion()
+    {
+        auto h = CreateMutexW (nullptr, FALSE, L"Global\\VorquelindraInstalacion");
+
+        if (h == nullptr)
+            return;
+
+        const auto espera = WaitForSingleObject (h, 0);
+
+        if (espera != WAIT_OBJECT_0 && espera != WAIT_ABANDONED)
+        {
+            CloseHandle (h);
+            return;
+        }
+
+        asa = h;
+    }
+
+    CerrojoInstalacion::~CerrojoInstalacion()
+    {
+        if (asa != nullptr)
+        {
+            ReleaseMutex (static_cast<HANDLE> (asa));
+            CloseHandle (static_cast<HANDLE> (asa));
+        }
+    }
 }

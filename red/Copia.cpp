@@ -1,5 +1,9 @@
 #include "red/Copia.h"
 #include "red/Mensajes.h"
+#include "plataforma/Plataforma.h"
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace copia
 {
@@ -56,7 +60,7 @@ namespace copia
         return juce::Result::ok();
     }
 
-    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino)
+    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar)
     {
         juce::FileInputStream entrada (origen);
 
@@ -75,6 +79,15 @@ namespace copia
 
             if (auto r = volcar (entrada, salida, destino, tamano, escritos); r.failed())
                 return r;
+
+            // One fsync for the whole file; a failed one means the bytes may not be there.
+            if (sincronizar)
+            {
+                salida.flush();
+
+                if (salida.getStatus().failed())
+                    return juce::Result::fail (mensajes::discoLleno (destino));
+            }
         }
 
         if (escritos != tamano || destino.getSize() != tamano)
@@ -84,24 +97,75 @@ namespace copia
         return juce::Result::ok();
     }
 
-    juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino)
+    namespace
     {
-        if (origen.isSymbolicLink() || ! destino.createDirectory())
-            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
-
-        // Plain files first, then the subfolders, each without following links.
-        for (const auto& hijo : origen.findChildFiles (juce::File::findFiles, false))
+        // The copy of a folder, noting every file and folder made; each folder
+        // comes after what it holds.
+        juce::Result copiarArbol (const juce::File& origen, const juce::File& destino,
+                                  juce::Array<juce::File>& archivos, juce::Array<juce::File>& carpetas)
         {
-            if (hijo.isSymbolicLink())
+            if (origen.isSymbolicLink() || ! destino.createDirectory())
                 return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
 
-            if (auto r = copiarArchivo (hijo, destino.getChildFile (hijo.getFileName())); r.failed())
-                return r;
+            // Plain files first, then the subfolders, each without following links.
+            for (const auto& hijo : origen.findChildFiles (juce::File::findFiles, false))
+            {
+                if (hijo.isSymbolicLink())
+                    return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+
+                const auto copia = destino.getChildFile (hijo.getFileName());
+
+                if (auto r = copiarArchivo (hijo, copia); r.failed())
+                    return r;
+
+                archivos.add (copia);
+            }
+
+            for (const auto& hijo : origen.findChildFiles (juce::File::findDirectories, false))
+                if (auto r = copiarArbol (hijo, destino.getChildFile (hijo.getFileName()), archivos, carpetas); r.failed())
+                    return r;
+
+            carpetas.add (destino);
+            return juce::Result::ok();
         }
 
-        for (const auto& hijo : origen.findChildFiles (juce::File::findDirectories, false))
-            if (auto r = copiarCarpeta (hijo, destino.getChildFile (hijo.getFileName())); r.failed())
-                return r;
+        // One fsync for each file, all after the last write and several at a
+        // time, so the file system commits them together instead of one disk
+        // flush per file in turn; then the folders, inner ones first.
+        bool sincronizarTodo (const juce::Array<juce::File>& archivos, const juce::Array<juce::File>& carpetas)
+        {
+            std::atomic<int> siguiente { 0 };
+            std::atomic<bool> ok { true };
+            std::vector<std::thread> hilos;
+
+            for (int h = 0; h < 8; ++h)
+                hilos.emplace_back ([&]
+                {
+                    for (int i = siguiente++; i < archivos.size(); i = siguiente++)
+                        if (! plataforma::sincronizarArchivo (archivos.getReference (i)))
+                            ok = false;
+                });
+
+            for (auto& hilo : hilos)
+                hilo.join();
+
+            for (const auto& carpeta : carpetas)
+                if (! plataforma::sincronizarCarpeta (carpeta))
+                    ok = false;
+
+            return ok;
+        }
+    }
+
+    juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar)
+    {
+        juce::Array<juce::File> archivos, carpetas;
+
+        if (auto r = copiarArbol (origen, destino, archivos, carpetas); r.failed())
+            return r;
+
+        if (sincronizar && ! sincronizarTodo (archivos, carpetas))
+            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
 
         return juce::Result::ok();
     }

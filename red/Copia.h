@@ -31,9 +31,12 @@ namespace copia
     juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
                          const juce::File& destino, juce::int64 limite, juce::int64& escritos);
 
-    // One file, checked for its full size once written.
-    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino);
+    // One file, checked for its full size once written. sincronizar forces it
+    // to disk once, after its last byte (never per chunk).
+    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
 
     // A folder with everything in it; a symbolic link inside is refused.
-    juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino);
+    // sincronizar forces every file and every folder of the copy to disk, one
+    // fsync each, once the last file is written.
+    juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
 }

@@ -41,6 +41,20 @@ namespace prueba
                  { ruta + "/Contents/x86_64-win/" + nombre, "binario " + version } };
     }
 
+    // Names in a plugin folder that start with a dot, sorted: what an
+    // interrupted replacement may leave.
+    inline juce::String ocultosEn (const juce::File& carpeta)
+    {
+        juce::StringArray nombres;
+
+        for (const auto& f : carpeta.findChildFiles (juce::File::findFilesAndDirectories, false))
+            if (f.getFileName().startsWithChar ('.'))
+                nombres.add (f.getFileName());
+
+        nombres.sort (false);
+        return nombres.joinIntoString (",");
+    }
+
     inline Entradas juntar (Entradas a, const Entradas& b)
     {
         a.insert (a.end(), b.begin(), b.end());

@@ -2,9 +2,11 @@
 // its shortcuts and hands over.
 #include "GestorNuevo.h"
 #include "Paquetes.h"
+#include "Ayudante.h"
 #include "plataforma/Plataforma.h"
 
 using namespace prueba;
+using namespace prueba::ayudante;
 
 //==============================================================================
 namespace
@@ -98,9 +100,13 @@ TEST_F (Colocacion, UnaCopiaCortadaPorElDiscoLlenoNoSeInicia)
 
     const auto grande = programaQueAnota (marca, 400000);
     lugares.programa.replaceWithData (grande.getData(), grande.getSize());
+    prueba::escribir (lugares.copiaInstalada, "instalado antes");
 
     EXPECT_FALSE (colocarGestor (lugares));
     EXPECT_TRUE (sinAccesos());
+    EXPECT_EQ (leer (lugares.copiaInstalada), "instalado antes") << "the working installed copy is untouched";
+    EXPECT_EQ (lugares.copiaInstalada.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "the cut copy is removed";
 }
 
 TEST (LugaresGestor, LosDelSistemaSiguenAlEntorno)
@@ -138,4 +144,53 @@ TEST (AccesoEscritorio, LasRutasRarasLleganEnterasAlExec)
     juce::StringArray lineas;
     lineas.addLines (leer (acceso));
     EXPECT_TRUE (lineas.contains (R"(Exec="/opt/a b/\\"c\\" \\$d \\`e\\` \\\\f 100%%/Vorquelindra")")) << lineas.joinIntoString ("\n");
+}
+
+//==============================================================================
+// Killed at each step in a process of its own: the next start's repair leaves
+// the program file wholly old or wholly new, startable, with nothing staged.
+TEST_F (Colocacion, MuertaEnCadaPasoLaCopiaInstaladaQuedaEntera)
+{
+    ASSERT_TRUE (programaAyudante().existsAsFile());
+    const auto& copia = lugares.copiaInstalada;
+    const juce::StringArray colocar { "colocar", lugares.programa.getFullPathName(), copia.getFullPathName(),
+                                      lugares.accesoMenuInicio.getFullPathName(), lugares.accesoEscritorio.getFullPathName() };
+    const juce::StringArray reparar { "reparar", lugares.programa.getFullPathName(), copia.getFullPathName() };
+
+    const auto completa = ejecutar (colocar);
+    ASSERT_EQ (completa.ultima(), "colocado");
+    const auto total = completa.pasos();
+    ASSERT_GE (total, 3) << completa.lineas.joinIntoString ("\n");
+
+    // Over an earlier installed copy, and as the first placement.
+    for (const bool habia : { true, false })
+    {
+        for (int n = 1; n <= total; ++n)
+        {
+            SCOPED_TRACE (juce::String (habia ? "over a copy, " : "first placement, ") + "killed at step "
+                          + juce::String (n) + ": " + completa.lineas[n - 1]);
+            copia.getParentDirectory().deleteRecursively();
+
+            if (habia)
+            {
+                escribir (copia, "instalado antes");
+                copia.setExecutePermission (true);
+            }
+
+            ASSERT_EQ (muertoEn (n, colocar).pasos(), n);
+            EXPECT_EQ (ejecutar (reparar).ultima(), "ok");
+
+            if (copia.exists())
+            {
+                EXPECT_TRUE (leer (copia) == (habia ? "instalado antes" : "") || leer (copia) == leer (lugares.programa));
+                EXPECT_TRUE (ejecutable (copia));
+            }
+            else
+            {
+                EXPECT_FALSE (habia) << "an installed copy never goes missing";
+            }
+
+            EXPECT_EQ (sobrantes (copia), "");
+        }
+    }
 }

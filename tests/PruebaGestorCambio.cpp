@@ -2,10 +2,12 @@
 // the new one cannot be put in place, and the window's new-manager button.
 #include "GestorNuevo.h"
 #include "Paquetes.h"
+#include "Ayudante.h"
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
 
 using namespace prueba;
+using namespace prueba::ayudante;
 
 TEST_F (GestorNuevo, UnPaqueteFirmadoReemplazaElProgramaYLoInicia)
 {
@@ -163,6 +165,23 @@ TEST_F (BotonGestorNuevo, UnFalloSeMuestraEnRojo)
     sinCambios();
 }
 
+TEST_F (BotonGestorNuevo, CerrarDuranteLaDescargaNoCambiaNada)
+{
+    prueba::Respuesta parado;
+    parado.estancar = true;
+    parado.longitudAnunciada = 100000;
+    servidor.poner ("/descargas/Gestor.zip", parado);
+    auto v = ventana();
+
+    v->botonGestorNuevo.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/descargas/Gestor.zip") == 1 && v->cancelacion.enCurso(); }));
+
+    const int forzados = Ventana::finalesForzados;
+    v.reset();
+    EXPECT_EQ (Ventana::finalesForzados, forzados) << "the download was cancelled, the worker not killed";
+    sinCambios();
+}
+
 //==============================================================================
 // The running program's ".old" leftover goes when the window is built: a copy
 // of this test program, with a leftover beside it, builds one window.
@@ -185,4 +204,39 @@ TEST (Sobrante, SeBorraAlConstruirLaVentana)
     EXPECT_EQ (proceso.getExitCode(), 0u) << salida;
     EXPECT_TRUE (salida.contains ("[  PASSED  ] 1 test")) << salida;
     EXPECT_FALSE (sobrante.exists());
+}
+
+//==============================================================================
+// Killed at each step in a process of its own: the next start's repair leaves
+// the program file wholly old or wholly new, startable, with nothing staged.
+TEST_F (GestorNuevo, MuertoEnCadaPasoElProgramaQuedaViejoONuevo)
+{
+    ASSERT_TRUE (programaAyudante().existsAsFile());
+    servir (zip (firmado (nuevo)));
+    const juce::StringArray actualizar { "actualizar", base, "Gestor.zip", actualizacion.getFullPathName(), programa.getFullPathName(), claves.hex };
+    const juce::StringArray reparar { "reparar", programa.getFullPathName(), programa.getFullPathName() };
+
+    const auto completa = ejecutar (actualizar);
+    ASSERT_EQ (completa.ultima(), "ok");
+    const auto total = completa.pasos();
+    ASSERT_GE (total, 4) << completa.lineas.joinIntoString ("\n");
+
+    for (int n = 1; n <= total; ++n)
+    {
+        SCOPED_TRACE ("killed at step " + juce::String (n) + ": " + completa.lineas[n - 1]);
+        programa.getParentDirectory().deleteRecursively();
+        escribir (programa, "viejo");
+        programa.setExecutePermission (true);
+
+        const auto muerto = muertoEn (n, actualizar);
+        ASSERT_EQ (muerto.pasos(), n);
+        ASSERT_TRUE (muerto.ultima().startsWith ("paso "));
+
+        EXPECT_EQ (ejecutar (reparar).ultima(), "ok");
+        juce::MemoryBlock puesto;
+        programa.loadFileAsData (puesto);
+        EXPECT_TRUE (leer (programa) == "viejo" || puesto == nuevo) << leer (programa).substring (0, 40);
+        EXPECT_TRUE (ejecutable (programa));
+        EXPECT_EQ (sobrantes (programa), "");
+    }
 }

@@ -278,6 +278,31 @@ TEST_F (InstalarDesdeLaVentana, ActualizarTodo)
     EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (0)");
     EXPECT_FALSE (v.botonActualizarTodo.isEnabled());
     EXPECT_FALSE (trabajo.exists());
+    EXPECT_EQ (trabajo.getParentDirectory().findChildFiles (juce::File::findDirectories, false, "VorquelindraGestor*").size(), 0)
+        << "the job's private working folder is gone too";
+}
+
+TEST_F (InstalarDesdeLaVentana, OtraInstalacionEnCurso)
+{
+    Ventana v (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+
+    {
+        // Another instance, of this user or another, installing now.
+        plataforma::CerrojoInstalacion otra;
+        ASSERT_TRUE (otra.tomado());
+
+        tarjetaDe (v, "nuevo").boton.triggerClick();
+        ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estadoError; }));
+        EXPECT_EQ (v.estado, utf8 ("Another installation is in progress\xe2\x80\xa6 Try again when it has finished."));
+        EXPECT_TRUE (tarjetaDe (v, "nuevo").boton.isEnabled()) << "the buttons come back";
+        EXPECT_FALSE (s.vst3.getChildFile ("Nuevo.vst3").exists());
+        EXPECT_EQ (versiones (v), "1.0,?,1.0,");
+    }
+
+    tarjetaDe (v, "nuevo").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Installed"); }));
+    EXPECT_EQ (versiones (v), "1.0,?,1.0,1.0");
 }
 
 TEST_F (InstalarDesdeLaVentana, UnaTarjetaEnEspanolYUnFalloEnRojo)
@@ -316,7 +341,10 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnaDescarga)
     ASSERT_TRUE (prueba::esperar ([&] { return v->estado == utf8 ("Downloading Nuevo (1/1)\xe2\x80\xa6"); }));
     ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/Nuevo-1.0.zip") == 1; }));
 
+    const int forzados = Ventana::finalesForzados;
     v.reset();
+    EXPECT_EQ (Ventana::finalesForzados, forzados) << "the worker ended without being killed";
+    EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
 
     EXPECT_FALSE (s.vst3.getChildFile ("Nuevo.vst3").exists());
     EXPECT_FALSE (trabajo.exists()) << "the job reached its end instead of being killed";

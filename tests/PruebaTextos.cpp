@@ -29,6 +29,8 @@ TEST (Textos, AmbosIdiomas)
                                  "Could not read the catalog. Are you online?" },
         { [] { return textos::comprobado ("09:05", "x.com"); }, "Comprobado a las 09:05  \xc2\xb7  x.com", "Checked at 09:05  \xc2\xb7  x.com" },
         { [] { return textos::descargando ("Reverb (2/3)"); }, "Descargando Reverb (2/3)\xe2\x80\xa6", "Downloading Reverb (2/3)\xe2\x80\xa6" },
+        { textos::otraInstalacion, "Otra instalaci\xc3\xb3n est\xc3\xa1 en curso\xe2\x80\xa6 Int\xc3\xa9ntalo cuando termine.",
+          "Another installation is in progress\xe2\x80\xa6 Try again when it has finished." },
         { textos::descargandoGestor, "Descargando el gestor nuevo\xe2\x80\xa6", "Downloading the new manager\xe2\x80\xa6" },
         { [] { return textos::instalado (1); }, "Instalado. Si tu DAW estaba abierto, vuelve a escanear los plugins.",
                                                 "Installed. If your DAW was open, rescan your plugins." },

@@ -176,8 +176,10 @@ TEST_F (Ventanas, CerrarMientrasElServidorSeDetiene)
     ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/catalogo.json") == 1 && v->cancelacion.enCurso(); }));
 
     const auto inicio = juce::Time::getMillisecondCounter();
+    const int forzados = Ventana::finalesForzados;
     v.reset();
     EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 8000u);
+    EXPECT_EQ (Ventana::finalesForzados, forzados) << "the worker ended without being killed";
 }
 
 TEST_F (Ventanas, CapturaDelDobleDeTamano)

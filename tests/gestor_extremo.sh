@@ -144,8 +144,9 @@ pulsar_hasta_descarga() {
 # 3. A package signed with another key changes nothing.
 cp "$tmp/paquetes/malo.zip" "$web/Vorquelindra-9.9.9.zip"
 pulsar_hasta_descarga 0
-hasta 30 test -f "$TMPDIR/VorquelindraGestorNuevo/nuevo/Vorquelindra 9.9.9/Vorquelindra.sig" \
-    || falla "the refused package was not unpacked"
+# Each self-update works in a folder of its own, VorquelindraGestorNuevo-<job>.
+desempaquetado() { compgen -G "$TMPDIR/VorquelindraGestorNuevo-*/nuevo/Vorquelindra 9.9.9/Vorquelindra.sig" > /dev/null; }
+hasta 30 desempaquetado || falla "the refused package was not unpacked"
 sleep 2
 cmp -s "$programa" "$instalado" || falla "a package with a foreign signature changed the program file"
 [ ! -e "$instalado.old" ] || falla "a package with a foreign signature left a .old file"

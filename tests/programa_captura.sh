@@ -9,7 +9,7 @@ unset LC_ALL LC_MESSAGES
 # Once per language: the first start follows the system language.
 for idioma in en_US.UTF-8 es_ES.UTF-8; do
     caja="$tmp/$idioma"
-    export HOME="$caja/home" TMPDIR="$caja/tmp" CommonProgramFiles="$caja/Common Files" LANG="$idioma"
+    export HOME="$caja/home" TMPDIR="$caja/tmp" CommonProgramFiles="$caja/Common Files" ProgramData="$caja/ProgramData" LANG="$idioma"
     mkdir -p "$HOME" "$TMPDIR"
     "$fuente/demo/preparar.sh" "$caja/demo" "$CommonProgramFiles"
     timeout 60 "$programa" --catalogo "$caja/demo/catalogo.json" --captura "$caja/captura.png"

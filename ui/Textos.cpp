@@ -21,6 +21,7 @@ namespace textos
     juce::String ayudaIdioma()            { return texto ("Switch to English", utf8 ("Cambiar a espa\xc3\xb1ol")); }
     juce::String comprobando()            { return texto (utf8 ("Comprobando versiones\xe2\x80\xa6"), utf8 ("Checking versions\xe2\x80\xa6")); }
     juce::String descargandoGestor()      { return texto (utf8 ("Descargando el gestor nuevo\xe2\x80\xa6"), utf8 ("Downloading the new manager\xe2\x80\xa6")); }
+    juce::String otraInstalacion()        { return texto (utf8 ("Otra instalaci\xc3\xb3n est\xc3\xa1 en curso\xe2\x80\xa6 Int\xc3\xa9ntalo cuando termine."), utf8 ("Another installation is in progress\xe2\x80\xa6 Try again when it has finished.")); }
     juce::String botonInstalado()         { return texto ("INSTALADO", "INSTALLED"); }
     juce::String noInstalado()            { return texto ("NO INSTALADO", "NOT INSTALLED"); }
     juce::String actualizacionDisponible(){ return texto (utf8 ("ACTUALIZACI\xc3\x93N DISPONIBLE"), "UPDATE AVAILABLE"); }

@@ -27,6 +27,7 @@ namespace textos
     juce::String comprobado (const juce::String& hora, const juce::String& dominio);
     juce::String descargando (const juce::String& etiqueta);
     juce::String descargandoGestor();
+    juce::String otraInstalacion();
     juce::String instalado (int cantidad);
     juce::String cerrarPrograma (const juce::StringArray& programas, const juce::String& plugin);
     juce::String botonInstalar (const juce::String& version);

@@ -7,6 +7,7 @@
 #include "gestor/Datos.h"
 #include "gestor/Versiones.h"
 #include "plataforma/Plataforma.h"
+#include "install/Reemplazo.h"
 
 Ventana::Ventana (const juce::String& rutaCatalogo)
     : juce::Thread ("gestor")
@@ -46,20 +47,40 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     vista.setScrollBarsShown (true, false);
     addAndMakeVisible (vista);
 
-    // What a self-update left behind.
-    const auto programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    programa.getSiblingFile (programa.getFileName() + ".old").deleteRecursively();
-
     setSize (1100, 760);
-    lanzar ([this] { trabajoComprobar(); });
+
+    // Before the first check reads the plugin folders, what an interrupted
+    // install left there is repaired, and what a self-update left beside the
+    // program is deleted; both under the install lock, so that nothing another
+    // instance is installing or swapping right now is touched.
+    lanzar ([this]
+    {
+        {
+            plataforma::CerrojoInstalacion cerrojo;
+
+            if (cerrojo.tomado())
+            {
+                recuperarInstalacion (gestor::carpetaVST3(), gestor::carpetaAAX());
+
+                const auto programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+                programa.getSiblingFile (programa.getFileName() + ".old").deleteRecursively();
+            }
+        }
+
+        trabajoComprobar();
+    });
 }
+
+std::atomic<int> Ventana::finalesForzados { 0 };
 
 Ventana::~Ventana()
 {
     // The worker reads members: stop it before any of them goes.
     signalThreadShouldExit();
     cancelacion.cancelar();
-    stopThread (8000);
+
+    if (! stopThread (8000))
+        ++finalesForzados;
 }
 
 void Ventana::refrescar()

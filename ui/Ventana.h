@@ -78,6 +78,11 @@ public:
     // Shows the language button's tooltip as a hover bubble.
     juce::TooltipWindow ayuda { this };
 
+    // Jobs that did not end within the wait when their window closed and were
+    // ended by force, over the whole process; it stays 0 while every blocking
+    // step of every job can be cancelled.
+    static std::atomic<int> finalesForzados;
+
     static juce::String textoEstadoInstalado (const juce::Result& resultado, int cantidad);
 
 private:

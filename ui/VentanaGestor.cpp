@@ -1,14 +1,28 @@
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
+#include "install/Instalacion.h"
+#include "plataforma/Plataforma.h"
 
-// Runs on the worker. The download is not cancelled when the window closes.
+// Runs on the worker. Closing the window cancels the download.
 void Ventana::trabajoGestorNuevo()
 {
+    // Replacing the program counts as an install: one at a time on the machine.
+    plataforma::CerrojoInstalacion cerrojo;
+
+    if (! cerrojo.tomado())
+    {
+        ponerEstado (textos::otraInstalacion(), true);
+        return;
+    }
+
     ponerEstado (textos::descargandoGestor(), false);
 
+    const auto& lugar = lugaresGestor.carpetaActualizacion;
     const auto resultado = actualizarGestor (baseGestor, catalogo.archivoGestor,
-                                             lugaresGestor.carpetaActualizacion,
-                                             lugaresGestor.programa, claveGestor, avanceDelTrabajo());
+                                             carpetaTrabajoPrivada (lugar.getParentDirectory(), lugar.getFileName()),
+                                             lugaresGestor.programa, claveGestor,
+                                             [this] { return ! threadShouldExit(); }, &cancelacion,
+                                             avanceDelTrabajo());
 
     if (resultado.failed())
     {

@@ -4,6 +4,8 @@
 #include "gestor/Versiones.h"
 #include "install/Bloqueo.h"
 #include "install/Instalacion.h"
+#include "install/Reemplazo.h"
+#include "plataforma/Plataforma.h"
 
 void Ventana::alInstalar (const gestor::Plugin& p)
 {
@@ -23,8 +25,6 @@ void Ventana::actualizarTodo()
 // Runs on the worker.
 void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
 {
-    const auto carpetaTrabajo = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                    .getChildFile ("VorquelindraGestor");
     const auto carpetaAAX = gestor::carpetaAAX();
     const auto carpetaVST3 = gestor::carpetaVST3();
 
@@ -36,12 +36,25 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
         return;
     }
 
-    const auto resultado = instalarPlugins (lista, carpetaTrabajo, baseDescargas,
-                                            [this] (const juce::String& etiqueta) { ponerEstado (textos::descargando (etiqueta), false); },
-                                            [this] { return ! threadShouldExit(); },
-                                            carpetaVST3, carpetaAAX, &cancelacion, avanceDelTrabajo());
+    // One install at a time on the whole machine; a second one is told at once.
+    plataforma::CerrojoInstalacion cerrojo;
+    auto resultado = juce::Result::fail (textos::otraInstalacion());
 
-    carpetaTrabajo.deleteRecursively (false);
+    if (cerrojo.tomado())
+    {
+        // What an interrupted earlier install left, repaired before anything else.
+        recuperarInstalacion (carpetaVST3, carpetaAAX);
+
+        const auto carpetaTrabajo = carpetaTrabajoPrivada (juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                                           "VorquelindraGestor");
+
+        resultado = instalarPlugins (lista, carpetaTrabajo, baseDescargas,
+                                     [this] (const juce::String& etiqueta) { ponerEstado (textos::descargando (etiqueta), false); },
+                                     [this] { return ! threadShouldExit(); },
+                                     carpetaVST3, carpetaAAX, &cancelacion, avanceDelTrabajo());
+
+        carpetaTrabajo.deleteRecursively (false);
+    }
 
     // What is on disk now, including plugins installed before a failure.
     auto nuevo = catalogo;

@@ -1,0 +1,145 @@
+// A second process for the install tests: installs one package, or only repairs
+// the plugin folders, the way the install job does (lock, repair, private
+// working folder, install). It alone reads the two variables below and sets
+// the step hook; the program never does.
+//   VORQUELINDRA_PRUEBA_MORIR=n   end the process abruptly at the n-th step
+//   VORQUELINDRA_PRUEBA_PAUSA=s   at the step named s, create the file
+//                                 <ProgramData>/pausado and wait for .../seguir
+// Prints each step ("paso <name>") and at the end "ok", "ocupado" or the
+// failure message.
+//   ayudante_instalar instalar <packages folder> <zip name> <id> <vst3> <aax>
+//   ayudante_instalar recuperar <vst3> <aax>
+//   ayudante_instalar actualizar <base> <package> <update folder> <program> <key>
+//   ayudante_instalar colocar <program> <installed copy> <menu shortcut> <desktop shortcut>
+//   ayudante_instalar reparar <program> <installed copy>
+#include "install/Instalacion.h"
+#include "install/Colocacion.h"
+#include "install/Pasos.h"
+#include "install/Reemplazo.h"
+#include "plataforma/Plataforma.h"
+#include <juce_events/juce_events.h>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#if ! JUCE_WINDOWS
+ #include <csignal>
+#endif
+
+namespace
+{
+    int pasosDados = 0;
+    int morirEn = 0;
+    juce::String pausaEn;
+
+    juce::File senal (const char* nombre)
+    {
+        return plataforma::carpetaDatosProgramas().getChildFile (nombre);
+    }
+
+    void morir()
+    {
+        // As abrupt as a kill: no destructor runs; the system drops the lock.
+        std::fflush (stdout);
+       #if ! JUCE_WINDOWS
+        std::raise (SIGKILL);
+       #endif
+        std::_Exit (9);
+    }
+
+    void enPaso (const char* nombre)
+    {
+        ++pasosDados;
+        std::printf ("paso %s\n", nombre);
+        std::fflush (stdout);
+
+        if (pasosDados == morirEn)
+            morir();
+
+        if (pausaEn == nombre)
+        {
+            senal ("pausado").create();
+
+            for (int i = 0; i < 60000 && ! senal ("seguir").exists(); i += 10)
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;   // file addresses go through juce::URL
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::CharPointer_UTF8 (argv[i]));
+
+    morirEn = plataforma::entorno ("VORQUELINDRA_PRUEBA_MORIR", "0").getIntValue();
+    pausaEn = plataforma::entorno ("VORQUELINDRA_PRUEBA_PAUSA", {});
+    pasos::ponerGancho (enPaso);
+
+    // These two take the lock themselves.
+    if (args[0] == "colocar" && args.size() == 5)
+    {
+        LugaresGestor l;
+        l.programa = juce::File (args[1]);
+        l.copiaInstalada = juce::File (args[2]);
+        l.accesoMenuInicio = juce::File (args[3]);
+        l.accesoEscritorio = juce::File (args[4]);
+        std::printf ("%s\n", colocarGestor (l) ? "colocado" : "sigue");
+        return 0;
+    }
+
+    if (args[0] == "reparar" && args.size() == 3)
+    {
+        LugaresGestor l;
+        l.programa = juce::File (args[1]);
+        l.copiaInstalada = juce::File (args[2]);
+        repararGestor (l);
+        std::printf ("ok\n");
+        return 0;
+    }
+
+    plataforma::CerrojoInstalacion cerrojo;
+
+    if (! cerrojo.tomado())
+    {
+        std::printf ("ocupado\n");
+        return 3;
+    }
+
+    if (args[0] == "actualizar" && args.size() == 6)
+    {
+        const auto r = actualizarGestor (args[1], args[2], juce::File (args[3]), juce::File (args[4]), args[5]);
+        std::printf ("%s\n", r.wasOk() ? "ok" : r.getErrorMessage().toRawUTF8());
+        return r.wasOk() ? 0 : 1;
+    }
+
+    if (args[0] == "recuperar" && args.size() == 3)
+    {
+        recuperarInstalacion (juce::File (args[1]), juce::File (args[2]));
+        std::printf ("ok\n");
+        return 0;
+    }
+
+    if (args[0] != "instalar" || args.size() != 6)
+        return 2;
+
+    const auto vst3 = juce::File (args[4]);
+    const auto aax = juce::File (args[5]);
+    recuperarInstalacion (vst3, aax);
+
+    gestor::Plugin p;
+    p.id = args[3];
+    p.nombre = p.id;
+    p.archivo = args[2];
+    juce::Array<gestor::Plugin> lista;
+    lista.add (p);
+
+    const auto trabajo = carpetaTrabajoPrivada (juce::File::getSpecialLocation (juce::File::tempDirectory), "VorquelindraGestor");
+    const auto r = instalarPlugins (lista, trabajo, args[1], [] (const juce::String&) {}, {}, vst3, aax);
+    trabajo.deleteRecursively (false);
+
+    std::printf ("%s\n", r.wasOk() ? "ok" : r.getErrorMessage().toRawUTF8());
+    return r.wasOk() ? 0 : 1;
+}

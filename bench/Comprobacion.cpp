@@ -44,5 +44,5 @@ bool medirComprobacion (int rondas)
     return medida::informar ("2. Check cost: catalogue of " + juce::String (n) + " plugins read and "
                                  + juce::String (n) + " bundles detected, median of " + juce::String (rondas)
                                  + (cuenta > 0 ? "" : " "),
-                             "analizar + leer + detectarInstaladas", a, "reading the same files", b, 2.0);
+                             "analizar + leer + detectarInstaladas", a, "reading the same files", b, 1.5);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <map>
 
 namespace prueba
@@ -15,6 +17,7 @@ namespace prueba
         juce::int64 longitudAnunciada = -1;  // -1: the body's own length
         bool sinLongitud = false;            // no Content-Length, close to end the body
         bool estancar = false;               // send the headers, then nothing
+        std::shared_ptr<std::atomic<bool>> retener;   // when set: the body waits while it holds true
 
         static Respuesta texto (const juce::String& t, int estado = 200);
         static Respuesta datos (const juce::MemoryBlock& m);

@@ -123,13 +123,26 @@ void CargadorFotos::trabajar (Hilo& hilo)
         {
             auto p = std::move (*pedido);
             pedidos.erase (pedido);
-            const auto descarga = asegurar (p.imagen, hilo, lock);
-            lock.unlock();
-
             juce::Image foto;
 
-            if (descarga == Descarga::lista && ! hilo.threadShouldExit())
+            if (asegurar (p.imagen, hilo, lock) == Descarga::lista)
+            {
+                // Few decode at once: a large picture takes its whole size in
+                // memory while it is decoded, and the message thread needs a core.
+                aviso.wait (lock, [this] { return salir || decodificando < maximoDecodificando; });
+
+                if (salir)
+                    break;
+
+                ++decodificando;
+                lock.unlock();
                 foto = aTamano (juce::ImageFileFormat::loadFrom (gestor::archivoImagen (p.imagen)), p.ancho, p.alto);
+                lock.lock();
+                --decodificando;
+                aviso.notify_all();
+            }
+
+            lock.unlock();
 
             juce::MessageManager::callAsync ([t = p.tarjeta, g = p.generacion, foto]
             {

@@ -71,6 +71,8 @@ private:
     std::deque<juce::String> porDescargar;
     std::set<juce::String> enCurso, fallidas;
     bool salir = false;
+    int decodificando = 0;
+    const int maximoDecodificando = juce::jlimit (1, 4, juce::SystemStats::getNumCpus() - 1);
     juce::OwnedArray<Hilo> hilos;
 
     JUCE_DECLARE_NON_COPYABLE (CargadorFotos)

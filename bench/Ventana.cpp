@@ -232,13 +232,33 @@ int hijoFluidez (const juce::String& catalogo, int n, int cache)
     double ultimo = 0.0, pausaLlegada = 0.0, pausaDesplazamiento = 0.0, tarjetasVistas = 0.0, cacheLlena = 0.0, revisado = 0.0;
     int fase = 0;
 
-    crearContenido = [catalogo]() -> juce::Component* { return new VentanaSellada (catalogo); };
+    // n == 0: an empty JUCE window for 3 s, the machine's own noise.
+    crearContenido = [catalogo, n]() -> juce::Component*
+    {
+        if (n == 0)
+            return new VentanaVacia();
+
+        return new VentanaSellada (catalogo);
+    };
     intervaloMs = 1;
 
     alTick = [&] (juce::Component* c)
     {
         const auto t = medida::ahora();
         auto* v = dynamic_cast<Ventana*> (c);
+
+        // The first paint (fonts, the window's mapping) is the start-up figure's.
+        if (primeraPintura == 0.0)
+            return false;
+
+        if (v == nullptr)
+        {
+            if (ultimo != 0.0)
+                pausaLlegada = juce::jmax (pausaLlegada, t - ultimo);
+
+            ultimo = t;
+            return t - primeraPintura > 3.0;
+        }
 
         if (ultimo != 0.0)
             (fase == 0 ? pausaLlegada : pausaDesplazamiento) = juce::jmax (fase == 0 ? pausaLlegada : pausaDesplazamiento, t - ultimo);
@@ -431,6 +451,12 @@ bool medirVentana (int rondas)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
+    {
+        const auto f = medida::ejecutar ({ "fluidez", "-", "0", "0" });
+        medida::informar ("3c. Window: longest message-thread gap of an empty JUCE window over 3 s (1 ms timer): the machine's own noise",
+                          "longest gap", numeroDe (f, 0), "one frame at 60 Hz", cuadro, 0.0);
+    }
+
     // Start to first paint, and the longest message-thread stall, with the cache full.
     for (const auto lado : { 1000, 2000 })
     {
@@ -444,7 +470,7 @@ bool medirVentana (int rondas)
                                     "Ventana in the program's frame", a, "empty JUCE window", b, 2.0);
 
         const auto f = medida::ejecutar ({ "fluidez", catalogo.getFullPathName(), juce::String (tarjetas), "0" });
-        cumple &= medida::informar ("3c. Window: longest message-thread stall while " + juce::String (tarjetas)
+        cumple &= medida::informar ("3c. Window: longest message-thread stall after the first paint while " + juce::String (tarjetas)
                                         + " cards with " + medidas + " pictures arrive (1 ms timer)",
                                     "longest gap", numeroDe (f, 0), "one frame at 60 Hz", cuadro, 1.0);
         cumple &= medida::informar ("3c. Window: longest message-thread stall while the same list scrolls to its end",
@@ -458,7 +484,7 @@ bool medirVentana (int rondas)
         prueba::escribir (catalogo, medida::catalogo (muchas, false));
 
         const auto f = medida::ejecutar ({ "fluidez", catalogo.getFullPathName(), juce::String (muchas), "0" });
-        cumple &= medida::informar ("3c. Window: longest message-thread stall while " + juce::String (muchas)
+        cumple &= medida::informar ("3c. Window: longest message-thread stall after the first paint while " + juce::String (muchas)
                                         + " cards without pictures arrive (1 ms timer)",
                                     "longest gap", numeroDe (f, 0), "one frame at 60 Hz", cuadro, 1.0);
 

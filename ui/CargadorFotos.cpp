@@ -4,8 +4,13 @@
 
 CargadorFotos::CargadorFotos (int numeroHilos)
 {
-    for (int i = 0; i < numeroHilos; ++i)
-        hilos.add (new Hilo (*this))->startThread();
+    // One decoder and at least one fetcher; all made before any starts, as
+    // each looks at which one it is.
+    for (int i = 0; i < juce::jmax (2, numeroHilos); ++i)
+        hilos.add (new Hilo (*this));
+
+    for (auto* h : hilos)
+        h->startThread();
 }
 
 CargadorFotos::~CargadorFotos()
@@ -19,6 +24,7 @@ void CargadorFotos::parar()
         const std::lock_guard<std::mutex> lock (candado);
         salir = true;
         pedidos.clear();
+        porDecodificar.clear();
         porDescargar.clear();
     }
 
@@ -51,8 +57,9 @@ void CargadorFotos::pedir (Pedido pedido)
 void CargadorFotos::olvidar (const Tarjeta* tarjeta)
 {
     const std::lock_guard<std::mutex> lock (candado);
-    pedidos.erase (std::remove_if (pedidos.begin(), pedidos.end(), [tarjeta] (const Pedido& p) { return p.clave == tarjeta; }),
-                   pedidos.end());
+    for (auto* cola : { &pedidos, &porDecodificar })
+        cola->erase (std::remove_if (cola->begin(), cola->end(), [tarjeta] (const Pedido& p) { return p.clave == tarjeta; }),
+                     cola->end());
 }
 
 void CargadorFotos::nuevaRonda (const juce::StringArray& imagenes)
@@ -108,9 +115,42 @@ CargadorFotos::Descarga CargadorFotos::asegurar (const juce::String& imagen, Hil
     return bien ? Descarga::lista : Descarga::fallida;
 }
 
+void CargadorFotos::entregar (const Pedido& p, const juce::Image& foto)
+{
+    juce::MessageManager::callAsync ([t = p.tarjeta, g = p.generacion, foto]
+    {
+        if (auto* tarjeta = t.getComponent())
+            tarjeta->ponerFoto (g, foto);
+    });
+}
+
 void CargadorFotos::trabajar (Hilo& hilo)
 {
     std::unique_lock<std::mutex> lock (candado);
+
+    // The first thread only decodes, one picture at a time: a large picture
+    // takes its whole size in memory while it is decoded, and the allocator
+    // keeps such blocks per thread, so decoding on every thread would hold
+    // that much on each of them. The message thread keeps a core.
+    if (&hilo == hilos.getFirst())
+    {
+        while (! salir)
+        {
+            if (porDecodificar.empty())
+            {
+                aviso.wait (lock);
+                continue;
+            }
+
+            const auto p = std::move (porDecodificar.front());
+            porDecodificar.pop_front();
+            lock.unlock();
+            entregar (p, aTamano (juce::ImageFileFormat::loadFrom (gestor::archivoImagen (p.imagen)), p.ancho, p.alto));
+            lock.lock();
+        }
+
+        return;
+    }
 
     while (! salir)
     {
@@ -123,34 +163,19 @@ void CargadorFotos::trabajar (Hilo& hilo)
         {
             auto p = std::move (*pedido);
             pedidos.erase (pedido);
-            juce::Image foto;
 
             if (asegurar (p.imagen, hilo, lock) == Descarga::lista)
             {
-                // Few decode at once: a large picture takes its whole size in
-                // memory while it is decoded, and the message thread needs a core.
-                aviso.wait (lock, [this] { return salir || decodificando < maximoDecodificando; });
-
-                if (salir)
-                    break;
-
-                ++decodificando;
-                lock.unlock();
-                foto = aTamano (juce::ImageFileFormat::loadFrom (gestor::archivoImagen (p.imagen)), p.ancho, p.alto);
-                lock.lock();
-                --decodificando;
+                porDecodificar.push_back (std::move (p));
                 aviso.notify_all();
             }
-
-            lock.unlock();
-
-            juce::MessageManager::callAsync ([t = p.tarjeta, g = p.generacion, foto]
+            else
             {
-                if (auto* tarjeta = t.getComponent())
-                    tarjeta->ponerFoto (g, foto);
-            });
+                lock.unlock();
+                entregar (p, {});
+                lock.lock();
+            }
 
-            lock.lock();
             continue;
         }
 

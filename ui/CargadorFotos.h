@@ -17,7 +17,8 @@ class Tarjeta;
 class CargadorFotos
 {
 public:
-    explicit CargadorFotos (int numeroHilos = 6);
+    // numeroHilos: one decodes, the others fetch (at least one).
+    explicit CargadorFotos (int numeroHilos = 9);
     ~CargadorFotos();
 
     // One card's picture, scaled to cover ancho x alto pixels (never enlarged).
@@ -58,6 +59,7 @@ private:
     };
 
     void trabajar (Hilo& hilo);
+    static void entregar (const Pedido& p, const juce::Image& foto);
 
     // Fetches imagen into the cache unless it is there or failed this round.
     // Called with the lock held and no other thread on the same address; the
@@ -67,12 +69,10 @@ private:
 
     std::mutex candado;
     std::condition_variable aviso;
-    std::deque<Pedido> pedidos;
+    std::deque<Pedido> pedidos, porDecodificar;
     std::deque<juce::String> porDescargar;
     std::set<juce::String> enCurso, fallidas;
     bool salir = false;
-    int decodificando = 0;
-    const int maximoDecodificando = juce::jlimit (1, 4, juce::SystemStats::getNumCpus() - 1);
     juce::OwnedArray<Hilo> hilos;
 
     JUCE_DECLARE_NON_COPYABLE (CargadorFotos)

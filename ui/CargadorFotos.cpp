@@ -51,7 +51,8 @@ void CargadorFotos::pedir (Pedido pedido)
         pedidos.push_back (std::move (pedido));
     }
 
-    aviso.notify_one();
+    // All: the decoder waits on the same signal and would swallow a single one.
+    aviso.notify_all();
 }
 
 void CargadorFotos::olvidar (const Tarjeta* tarjeta)

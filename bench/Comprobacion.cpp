@@ -4,6 +4,7 @@
 #include "Medida.h"
 #include "Ayudas.h"
 #include "gestor/Comprobacion.h"
+#include <cstdio>
 
 bool medirComprobacion (int rondas)
 {
@@ -41,8 +42,40 @@ bool medirComprobacion (int rondas)
 
     const auto [a, b] = medida::alternar (rondas, [] {}, nuestra, suelo);
 
+    // Where the time goes, each step alone.
+    const auto texto = gestor::leerTextoCatalogo (archivoCatalogo.getFullPathName());
+    const auto documento = gestor::analizarCatalogo (texto);
+    const auto leido = gestor::leerCatalogo (documento, "Windows");
+    std::vector<double> pasos[5];
+
+    for (int i = 0; i < rondas; ++i)
+    {
+        auto t0 = medida::ahora();
+        cuenta += (size_t) gestor::leerTextoCatalogo (archivoCatalogo.getFullPathName()).length();
+        auto t1 = medida::ahora();
+        cuenta += gestor::analizarCatalogo (texto).getDynamicObject() != nullptr ? 1 : 0;
+        auto t2 = medida::ahora();
+        cuenta += (size_t) gestor::leerCatalogo (documento, "Windows").plugins.size();
+        auto t3 = medida::ahora();
+        auto copia = leido;
+        const auto t4 = medida::ahora();
+        copia.detectarInstaladas (vst3);
+        const auto t5 = medida::ahora();
+        pasos[0].push_back (t1 - t0);
+        pasos[1].push_back (t2 - t1);
+        pasos[2].push_back (t3 - t2);
+        pasos[3].push_back (t5 - t4);
+        const auto t6 = medida::ahora();
+        cuenta += juce::JSON::parse (texto).isObject() ? 1 : 0;
+        pasos[4].push_back (medida::ahora() - t6);
+    }
+
+    std::printf ("2. Check cost, by step (medians): read %.1f ms, parse %.1f ms (juce::JSON::parse alone %.1f ms), build %.1f ms, detect %.1f ms\n",
+                 medida::mediana (pasos[0]) * 1000.0, medida::mediana (pasos[1]) * 1000.0, medida::mediana (pasos[4]) * 1000.0,
+                 medida::mediana (pasos[2]) * 1000.0, medida::mediana (pasos[3]) * 1000.0);
+
     return medida::informar ("2. Check cost: catalogue of " + juce::String (n) + " plugins read and "
                                  + juce::String (n) + " bundles detected, median of " + juce::String (rondas)
                                  + (cuenta > 0 ? "" : " "),
-                             "analizar + leer + detectarInstaladas", a, "reading the same files", b, 2.0);
+                             "analizar + leer + detectarInstaladas", a, "reading the same files", b, 1.5);
 }

@@ -51,3 +51,6 @@ bool medirMemoria();
 // Modes of a child process, started by the figures above.
 int hijoArranque (const juce::String& que, const juce::String& catalogo);
 int hijoMemoria (const juce::String& catalogo);
+int hijoFluidez (const juce::String& catalogo, int n, int cache);
+int hijoReconstruccion (const juce::String& catalogo, int n);
+int hijoReposo (const juce::String& que, const juce::String& catalogo, double segundos);

@@ -20,6 +20,15 @@ int main (int argc, char** argv)
     if (argumentos[0] == "memoria-hijo")
         return hijoMemoria (argumentos[1]);
 
+    if (argumentos[0] == "fluidez")
+        return hijoFluidez (argumentos[1], argumentos[2].getIntValue(), argumentos[3].getIntValue());
+
+    if (argumentos[0] == "reconstruccion")
+        return hijoReconstruccion (argumentos[1], argumentos[2].getIntValue());
+
+    if (argumentos[0] == "reposo")
+        return hijoReposo (argumentos[1], argumentos[2], argumentos[3].getDoubleValue());
+
     if (argumentos.isEmpty())
         argumentos = { "instalacion", "comprobacion", "ventana", "memoria" };
 

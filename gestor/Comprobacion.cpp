@@ -71,7 +71,9 @@ namespace gestor
 
         auto catalogo = leerCatalogo (documento, "Windows");
         catalogo.detectarInstaladas (carpetaVST3);
-        catalogo.descargarImagenes (cancelacion);
+
+        // Pictures are fetched after the cards show (the window's loader), so a
+        // slow picture host never holds back the catalogue.
         return catalogo;
     }
 }

@@ -21,6 +21,9 @@ namespace gestor
 
     namespace
     {
+        // A version read from either file already says the bundle is there;
+        // only when neither gives one does its existence decide between
+        // "not installed" and "version unreadable".
         juce::String versionDelBundle (const juce::File& bundle)
         {
             const auto deModulo = versionDeModuleInfo (red::leerArchivo (bundle.getChildFile ("Contents/Resources/moduleinfo.json")));
@@ -30,7 +33,10 @@ namespace gestor
 
             const auto dePlist = versionDeInfoPlist (red::leerArchivo (bundle.getChildFile ("Contents/Info.plist")));
 
-            return dePlist.isNotEmpty() ? dePlist.trim() : juce::String ("?");
+            if (dePlist.isNotEmpty())
+                return dePlist.trim();
+
+            return bundle.exists() ? juce::String ("?") : juce::String();
         }
     }
 
@@ -49,7 +55,7 @@ namespace gestor
             }
 
             const auto bundle = carpetaVST3.getChildFile (nombre);
-            p.versionInstalada = bundle.exists() ? versionDelBundle (bundle) : juce::String();
+            p.versionInstalada = versionDelBundle (bundle);
         }
     }
 }

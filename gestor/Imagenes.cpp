@@ -23,25 +23,29 @@ namespace gestor
         return carpetaImagenes().getChildFile (nombre);
     }
 
+    bool descargarImagen (const juce::String& imagen, red::Cancelacion* cancelacion)
+    {
+        const auto archivo = archivoImagen (imagen);
+
+        if (imagen.isEmpty() || archivo == juce::File())
+            return false;
+
+        if (archivo.existsAsFile())
+            return true;
+
+        archivo.getParentDirectory().createDirectory();
+        const auto parcial = archivo.getSiblingFile (archivo.getFileName() + ".part");
+
+        if (descargar (juce::URL (imagen), parcial, {}, cancelacion).wasOk())
+            return parcial.moveFileTo (archivo);
+
+        parcial.deleteFile();
+        return false;
+    }
+
     void Catalogo::descargarImagenes (red::Cancelacion* cancelacion) const
     {
         for (const auto& p : plugins)
-        {
-            if (p.imagen.isEmpty())
-                continue;
-
-            const auto archivo = archivoImagen (p.imagen);
-
-            if (archivo == juce::File() || archivo.existsAsFile())
-                continue;
-
-            archivo.getParentDirectory().createDirectory();
-            const auto parcial = archivo.getSiblingFile (archivo.getFileName() + ".part");
-
-            if (descargar (juce::URL (p.imagen), parcial, {}, cancelacion).wasOk())
-                parcial.moveFileTo (archivo);
-            else
-                parcial.deleteFile();
-        }
+            descargarImagen (p.imagen, cancelacion);
     }
 }

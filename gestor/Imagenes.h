@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace red { class Cancelacion; }
+
 // The picture cache: one file per picture address, fetched once and kept.
 namespace gestor
 {
@@ -11,4 +13,10 @@ namespace gestor
     // The picture-cache file of a picture address; a non-file when the address
     // gives no usable name. Touches no file.
     juce::File archivoImagen (const juce::String& imagen);
+
+    // Fetches one picture into the cache unless it is there already; a complete
+    // file reaches its name only by a move. True when the cache then holds it.
+    // Blocks; never on the message thread. Callers that fetch in parallel must
+    // not fetch the same address twice at once (they share the part file).
+    bool descargarImagen (const juce::String& imagen, red::Cancelacion* cancelacion = nullptr);
 }

@@ -4,6 +4,7 @@
 # ratio of two things measured in turns in the same run, as the machine is
 # shared. Usage: bench.sh [instalacion] [comprobacion] [ventana] [memoria]
 # Rounds: RONDAS_INSTALACION (5), RONDAS_COMPROBACION (41), RONDAS_VENTANA (9).
+# Idle CPU is measured over SEGUNDOS_REPOSO seconds (10).
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh" curl unzip zip

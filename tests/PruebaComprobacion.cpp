@@ -88,6 +88,24 @@ TEST (Comprobar, DesdeArchivoYDesdeDireccion)
     EXPECT_FALSE (comprobar (servidor.direccion ("/catalogo.json").replace ("http", "HTTP"), s.vst3).has_value());
 }
 
+// The catalogue is reported as soon as it is read and detected; its pictures
+// are the window's to fetch afterwards.
+TEST (Comprobar, NoEsperaALasFotos)
+{
+    prueba::Sandbox s;
+    prueba::Servidor servidor;
+    servidor.poner ("/eco.png", Respuesta::texto ("PNGDATA"));
+    const auto archivo = s.carpeta / "catalogo.json";
+    prueba::escribir (archivo, R"({ "plugins": [ { "id": "eco", "imagen": ")" + servidor.direccion ("/eco.png")
+                                   + R"(", "sistemas": { "Windows": { "version": "1.1", "bundle": "Eco" } } } ] })");
+
+    auto c = comprobar (archivo.getFullPathName(), s.vst3);
+    ASSERT_TRUE (c.has_value());
+    EXPECT_EQ (c->plugins[0].imagen, servidor.direccion ("/eco.png"));
+    EXPECT_EQ (servidor.peticiones ("/eco.png"), 0);
+    EXPECT_FALSE (archivoImagen (c->plugins[0].imagen).exists());
+}
+
 TEST (Comprobar, UnCatalogoDemasiadoGrandeNoSeLee)
 {
     prueba::Sandbox s;

@@ -172,6 +172,9 @@ namespace prueba
             return;
         }
 
+        while (r.retener != nullptr && r.retener->load() && ! threadShouldExit() && s.isConnected())
+            juce::Thread::sleep (20);
+
         size_t enviado = 0;
         auto pausa = r.pausas.begin();
 

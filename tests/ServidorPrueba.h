@@ -1,8 +1,10 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <functional>
 #include <condition_variable>
+#include <memory>
 #include <map>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace prueba
         bool sinLongitud = false;            // no Content-Length, close to end the body
         bool estancar = false;               // send the headers, then nothing
         std::vector<size_t> pausas;          // body offsets to wait at until Servidor::soltar
+        std::shared_ptr<std::atomic<bool>> retener;   // when set: the body waits while it holds true
 
         static Respuesta texto (const juce::String& t, int estado = 200);
         static Respuesta datos (const juce::MemoryBlock& m);

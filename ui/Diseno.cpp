@@ -47,10 +47,27 @@ void Ventana::resized()
 
     const auto disponible = juce::jmax (0, vista.getWidth() - vista.getScrollBarThickness());
 
-    for (int i = 0; i < tarjetas.size(); ++i)
-        tarjetas[i]->setBounds (celda (i, disponible));
+    // Only cards whose place changes are moved, and then while the list is
+    // hidden: each move of a shown card asks the display server whether its
+    // window is showing.
+    bool cambia = false;
+
+    for (int i = 0; i < tarjetas.size() && ! cambia; ++i)
+        cambia = tarjetas[i]->getBounds() != celda (i, disponible);
+
+    if (cambia)
+    {
+        const bool listaVisible = contenido.isVisible();
+        contenido.setVisible (false);
+
+        for (int i = 0; i < tarjetas.size(); ++i)
+            tarjetas[i]->setBounds (celda (i, disponible));
+
+        contenido.setVisible (listaVisible);
+    }
 
     contenido.setSize (disponible, altoContenido (tarjetas.size(), disponible));
+    actualizarFotos();
 }
 
 void Ventana::paint (juce::Graphics& g)

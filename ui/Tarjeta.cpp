@@ -1,34 +1,12 @@
 #include "ui/Tarjeta.h"
 #include "ui/Aspecto.h"
+#include "ui/CargadorFotos.h"
 #include "ui/Diseno.h"
 #include "ui/Textos.h"
 #include "gestor/Imagenes.h"
 #include "gestor/Versiones.h"
 
 using gestor::EstadoPlugin;
-
-namespace
-{
-    // A card is always narrower than two grid columns, and its picture area is
-    // 150 high: it never draws a picture larger than what covers 660 x 150.
-    // Twice that is all a 2x capture can show, so a larger picture is kept only
-    // that large (200 cards of 2000 x 2000 pictures held 2.4 GB). Smaller ones
-    // stay as they are.
-    juce::Image aTamanoDeTarjeta (const juce::Image& foto)
-    {
-        if (! foto.isValid())
-            return foto;
-
-        const auto escala = 2.0 * juce::jmax ((2.0 * diseno::anchoColumna) / foto.getWidth(), 150.0 / foto.getHeight());
-
-        if (escala >= 1.0)
-            return foto;
-
-        return foto.rescaled (juce::jmax (1, (int) std::ceil (foto.getWidth() * escala)),
-                              juce::jmax (1, (int) std::ceil (foto.getHeight() * escala)),
-                              juce::Graphics::highResamplingQuality);
-    }
-}
 
 Tarjeta::Tarjeta()
 {
@@ -64,10 +42,24 @@ void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
 {
     plugin = nuevo;
 
-    if (fotoDe != plugin.imagen || foto.isNull())
+    if (cargador != nullptr)
     {
+        // The window asks the loader for it; a picture that could not be had
+        // is looked for again, as without a loader.
+        if (fotoDe != plugin.imagen)
+            soltarFoto();
+        else if (estadoFoto == EstadoFoto::fallida)
+            estadoFoto = EstadoFoto::sinPedir;
+
+        fotoDe = plugin.imagen;
+    }
+    else if (fotoDe != plugin.imagen || foto.isNull())
+    {
+        // A card is always narrower than two grid columns and its picture area
+        // is 150 high: twice 660 x 150 is all a 2x capture can show of it.
         const auto archivo = gestor::archivoImagen (plugin.imagen);
-        foto = (plugin.imagen.isNotEmpty() && archivo.existsAsFile()) ? aTamanoDeTarjeta (juce::ImageFileFormat::loadFrom (archivo))
+        foto = (plugin.imagen.isNotEmpty() && archivo.existsAsFile()) ? CargadorFotos::aTamano (juce::ImageFileFormat::loadFrom (archivo),
+                                                                                                              4 * diseno::anchoColumna, 300)
                                                                       : juce::Image();
         fotoDe = plugin.imagen;
     }
@@ -83,6 +75,43 @@ void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
 
     estiloBoton (boton, estado != EstadoPlugin::alDia);
     boton.setEnabled (estado != EstadoPlugin::alDia && ! ocupado);
+    repaint();
+}
+
+void Tarjeta::pedirFoto (juce::Point<int> tamano)
+{
+    if (cargador == nullptr || plugin.imagen.isEmpty())
+        return;
+
+    cargador->olvidar (this);
+    estadoFoto = EstadoFoto::pedida;
+    tamanoFoto = tamano;
+    cargador->pedir ({ this, this, plugin.imagen, tamano.x, tamano.y, ++generacionFoto });
+}
+
+void Tarjeta::soltarFoto()
+{
+    if (cargador != nullptr)
+        cargador->olvidar (this);
+
+    ++generacionFoto;
+    estadoFoto = EstadoFoto::sinPedir;
+    tamanoFoto = {};
+
+    if (foto.isValid())
+    {
+        foto = {};
+        repaint();
+    }
+}
+
+void Tarjeta::ponerFoto (int generacion, const juce::Image& nueva)
+{
+    if (generacion != generacionFoto)
+        return;
+
+    foto = nueva;
+    estadoFoto = nueva.isValid() ? EstadoFoto::lista : EstadoFoto::fallida;
     repaint();
 }
 

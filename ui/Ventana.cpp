@@ -1,5 +1,6 @@
 #include "ui/Ventana.h"
 #include "ui/Aspecto.h"
+#include "ui/Diseno.h"
 #include "ui/Textos.h"
 #include "ui/Diseno.h"
 #include "gestor/Carpetas.h"
@@ -46,6 +47,8 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     vista.setViewedComponent (&contenido, false);
     vista.setScrollBarsShown (true, false);
     addAndMakeVisible (vista);
+    contenido.addComponentListener (&vigia);
+    addMouseListener (&vigia, true);
 
     setSize (1100, 760);
 
@@ -78,25 +81,44 @@ Ventana::~Ventana()
     // The worker reads members: stop it before any of them goes.
     signalThreadShouldExit();
     cancelacion.cancelar();
+    fotos.parar();
 
     if (! stopThread (8000))
         ++finalesForzados;
+
+    contenido.removeComponentListener (&vigia);
+    removeMouseListener (&vigia);
+    ayuda = nullptr;
 }
 
 void Ventana::refrescar()
 {
-    const bool ocupado = isThreadRunning();
+    // Busy until the job's end has been seen here: a quick job may be over
+    // before the rebuild that starts it, with its results still on their way.
+    const bool ocupado = isThreadRunning() || terminada != numeroTarea;
     const auto n = gestor::pluginsConActualizacion (catalogo).size();
+
+    // Cards come and go while the list is hidden: a shown component asks the
+    // display server whether its window is showing at every change.
+    const bool cambian = tarjetas.size() != catalogo.plugins.size();
+    const bool listaVisible = contenido.isVisible();
+
+    if (cambian)
+        contenido.setVisible (false);
 
     while (tarjetas.size() < catalogo.plugins.size())
     {
         auto* t = tarjetas.add (new Tarjeta());
+        t->cargador = &fotos;
         contenido.addAndMakeVisible (t);
         t->alPulsar = [this] (const gestor::Plugin& p) { alInstalar (p); };
     }
 
     while (tarjetas.size() > catalogo.plugins.size())
+    {
+        tarjetas.getLast()->soltarFoto();
         tarjetas.removeLast();
+    }
 
     if (tarjetas.isEmpty())
         tarjetas.clear (true);
@@ -118,6 +140,10 @@ void Ventana::refrescar()
     botonGestorNuevo.setButtonText (textos::gestorNuevo (catalogo.versionGestor));
 
     resized();
+
+    if (cambian)
+        contenido.setVisible (listaVisible);
+
     repaint();
 }
 
@@ -139,6 +165,14 @@ juce::String Ventana::textoEstadoInstalado (const juce::Result& resultado, int c
 void Ventana::trasComprobar (gestor::Catalogo nuevo)
 {
     catalogo = std::move (nuevo);
+
+    // Every picture of this catalogue is fetched in the background; those of
+    // the cards in view first (refrescar asks for them).
+    juce::StringArray imagenes;
+    for (const auto& p : catalogo.plugins)
+        imagenes.add (p.imagen);
+    fotos.nuevaRonda (imagenes);
+
     estado = textos::comprobado (juce::Time::getCurrentTime().formatted ("%H:%M"), configuracion::dominio);
     estadoError = false;
     refrescar();
@@ -149,9 +183,102 @@ void Ventana::trasComprobar (gestor::Catalogo nuevo)
         juce::Timer::callAfterDelay (800, [s]
         {
             if (auto* v = s.getComponent())
-                v->capturar();
+                v->capturarConFotos();
         });
     }
+}
+
+void Ventana::capturarConFotos()
+{
+    if (fotosVisiblesListas())
+    {
+        capturar();
+        return;
+    }
+
+    // Each picture lands within its transfer's time-outs.
+    auto s = seguro;
+    juce::Timer::callAfterDelay (20, [s]
+    {
+        if (auto* v = s.getComponent())
+            v->capturarConFotos();
+    });
+}
+
+void Ventana::actualizarFotos()
+{
+    // The size the card draws its picture at, in pixels: the display's scale,
+    // or the capture's twice.
+    const auto escala = juce::jmax (captura != juce::File() ? 2.0f : 1.0f,
+                                    juce::Component::getApproximateScaleFactorForComponent (this));
+    const auto cerca = areaVisible().expanded (0, diseno::altoTarjeta);
+
+    for (auto* t : tarjetas)
+    {
+        if (t->plugin.imagen.isEmpty() || t->getWidth() <= 0)
+            continue;
+
+        if (! t->getBounds().intersects (cerca))
+        {
+            if (t->estadoFoto != Tarjeta::EstadoFoto::sinPedir)
+                t->soltarFoto();
+
+            continue;
+        }
+
+        const juce::Point<int> tamano ((int) std::ceil ((float) t->getWidth() * escala),
+                                       (int) std::ceil (150.0f * escala));
+
+        if (t->estadoFoto == Tarjeta::EstadoFoto::sinPedir
+            || (t->estadoFoto != Tarjeta::EstadoFoto::fallida && t->tamanoFoto != tamano))
+            t->pedirFoto (tamano);
+    }
+}
+
+juce::Rectangle<int> Ventana::areaVisible() const
+{
+    // From the list's own position: while it moves, the viewport may not have
+    // caught up yet.
+    return { -contenido.getX(), -contenido.getY(), vista.getMaximumVisibleWidth(), vista.getMaximumVisibleHeight() };
+}
+
+bool Ventana::fotosVisiblesListas() const
+{
+    const auto vistas = areaVisible();
+
+    for (auto* t : tarjetas)
+        if (t->plugin.imagen.isNotEmpty() && t->getBounds().intersects (vistas)
+            && t->estadoFoto != Tarjeta::EstadoFoto::lista && t->estadoFoto != Tarjeta::EstadoFoto::fallida)
+            return false;
+
+    return true;
+}
+
+void Ventana::Vigia::componentMovedOrResized (juce::Component&, bool movido, bool)
+{
+    // The list scrolled.
+    if (movido)
+        ventana.actualizarFotos();
+}
+
+void Ventana::Vigia::mouseEnter (const juce::MouseEvent&)
+{
+    if (ventana.ayuda == nullptr)
+        ventana.ayuda = std::make_unique<juce::TooltipWindow> (&ventana);
+}
+
+void Ventana::Vigia::mouseExit (const juce::MouseEvent&)
+{
+    // Moving between the window's own parts exits one and enters another;
+    // only leaving the window ends the tooltip. Checked after the event, so
+    // the tooltip is never deleted inside its own event.
+    auto s = ventana.seguro;
+    juce::MessageManager::callAsync ([s]
+    {
+        if (auto* v = s.getComponent())
+            if (! v->getLocalBounds().contains (v->getMouseXYRelative()))
+                v->ayuda = nullptr;
+    });
 }
 
 void Ventana::trasInstalar (gestor::Catalogo nuevo, juce::Result resultado, int cantidad)
@@ -225,6 +352,7 @@ void Ventana::trasTerminar (juce::Component::SafePointer<Ventana> s, int numero)
         }
         else
         {
+            v->terminada = numero;
             v->avance = -1.0;
             v->refrescar();
         }

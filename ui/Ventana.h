@@ -4,6 +4,7 @@
 #include "install/Colocacion.h"
 #include "ui/Configuracion.h"
 #include "red/Red.h"
+#include "ui/CargadorFotos.h"
 #include "ui/Tarjeta.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -62,6 +63,7 @@ public:
     double avance = -1.0;   // share of the current step done; below 0: no bar
     std::function<void()> tarea;
     int numeroTarea = 0;   // counts the jobs started; written before each start
+    int terminada = 0;     // the last job whose end the message thread has seen
     juce::ApplicationProperties ajustes;
     juce::File captura;
     juce::Component::SafePointer<Ventana> seguro { this };
@@ -75,8 +77,36 @@ public:
     juce::String claveGestor { configuracion::clavePublica };
     LugaresGestor lugaresGestor { LugaresGestor::delSistema() };
 
-    // Shows the language button's tooltip as a hover bubble.
-    juce::TooltipWindow ayuda { this };
+    // Shows the language button's tooltip as a hover bubble. It exists only
+    // while the pointer is over the window: its timer polls the mouse, and an
+    // idle window with the pointer elsewhere should cost nothing.
+    std::unique_ptr<juce::TooltipWindow> ayuda;
+
+    // The cards' pictures: fetched and decoded off the message thread, held
+    // only by the cards in or near the visible part of the list.
+    CargadorFotos fotos;
+
+    // Message thread: cards near the visible area ask for their picture at the
+    // size they draw it; the others drop theirs.
+    void actualizarFotos();
+
+    // Whether every card in the visible area has its picture in, or none to be had.
+    bool fotosVisiblesListas() const;
+
+    // The part of the card list in view, in the list's coordinates.
+    juce::Rectangle<int> areaVisible() const;
+
+    // Follows the list's scrolling, and the pointer for the tooltip.
+    struct Vigia : public juce::ComponentListener, public juce::MouseListener
+    {
+        explicit Vigia (Ventana& v) : ventana (v) {}
+        void componentMovedOrResized (juce::Component&, bool movido, bool) override;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        Ventana& ventana;
+    };
+
+    Vigia vigia { *this };
 
     // Jobs that did not end within the wait when their window closed and were
     // ended by force, over the whole process; it stays 0 while every blocking
@@ -87,6 +117,10 @@ public:
 
 private:
     void run() override;
+
+    // Capture mode: captures once the visible cards' pictures are in.
+    void capturarConFotos();
+
 
     // Any thread: rebuilds in the idle state once job numero's thread has ended.
     static void trasTerminar (juce::Component::SafePointer<Ventana> s, int numero);

@@ -1,0 +1,198 @@
+#include "ui/CargadorFotos.h"
+#include "ui/Tarjeta.h"
+#include "gestor/Imagenes.h"
+
+CargadorFotos::CargadorFotos (int numeroHilos)
+{
+    // One decoder and at least one fetcher; all made before any starts, as
+    // each looks at which one it is.
+    for (int i = 0; i < juce::jmax (2, numeroHilos); ++i)
+        hilos.add (new Hilo (*this));
+
+    for (auto* h : hilos)
+        h->startThread();
+}
+
+CargadorFotos::~CargadorFotos()
+{
+    parar();
+}
+
+void CargadorFotos::parar()
+{
+    {
+        const std::lock_guard<std::mutex> lock (candado);
+        salir = true;
+        pedidos.clear();
+        porDecodificar.clear();
+        porDescargar.clear();
+    }
+
+    aviso.notify_all();
+
+    for (auto* h : hilos)
+    {
+        h->signalThreadShouldExit();
+        h->cancelacion.cancelar();
+    }
+
+    for (auto* h : hilos)
+        h->stopThread (8000);
+}
+
+void CargadorFotos::pedir (Pedido pedido)
+{
+    {
+        const std::lock_guard<std::mutex> lock (candado);
+
+        if (salir)
+            return;
+
+        pedidos.push_back (std::move (pedido));
+    }
+
+    // All: the decoder waits on the same signal and would swallow a single one.
+    aviso.notify_all();
+}
+
+void CargadorFotos::olvidar (const Tarjeta* tarjeta)
+{
+    const std::lock_guard<std::mutex> lock (candado);
+    for (auto* cola : { &pedidos, &porDecodificar })
+        cola->erase (std::remove_if (cola->begin(), cola->end(), [tarjeta] (const Pedido& p) { return p.clave == tarjeta; }),
+                     cola->end());
+}
+
+void CargadorFotos::nuevaRonda (const juce::StringArray& imagenes)
+{
+    {
+        const std::lock_guard<std::mutex> lock (candado);
+
+        if (salir)
+            return;
+
+        fallidas.clear();
+        porDescargar.clear();
+
+        for (const auto& i : imagenes)
+            if (i.isNotEmpty())
+                porDescargar.push_back (i);
+    }
+
+    aviso.notify_all();
+}
+
+juce::Image CargadorFotos::aTamano (const juce::Image& foto, int ancho, int alto)
+{
+    if (! foto.isValid() || ancho <= 0 || alto <= 0)
+        return foto;
+
+    const auto escala = juce::jmax ((double) ancho / foto.getWidth(), (double) alto / foto.getHeight());
+
+    if (escala >= 1.0)
+        return foto;
+
+    return foto.rescaled (juce::jmax (1, (int) std::ceil (foto.getWidth() * escala)),
+                          juce::jmax (1, (int) std::ceil (foto.getHeight() * escala)),
+                          juce::Graphics::highResamplingQuality);
+}
+
+CargadorFotos::Descarga CargadorFotos::asegurar (const juce::String& imagen, Hilo& hilo, std::unique_lock<std::mutex>& lock)
+{
+    if (fallidas.count (imagen) != 0)
+        return Descarga::fallida;
+
+    // No other thread touches this address (and its part file) meanwhile.
+    enCurso.insert (imagen);
+    lock.unlock();
+    const bool bien = gestor::descargarImagen (imagen, &hilo.cancelacion);
+    lock.lock();
+    enCurso.erase (imagen);
+
+    if (! bien)
+        fallidas.insert (imagen);
+
+    aviso.notify_all();
+    return bien ? Descarga::lista : Descarga::fallida;
+}
+
+void CargadorFotos::entregar (const Pedido& p, const juce::Image& foto)
+{
+    juce::MessageManager::callAsync ([t = p.tarjeta, g = p.generacion, foto]
+    {
+        if (auto* tarjeta = t.getComponent())
+            tarjeta->ponerFoto (g, foto);
+    });
+}
+
+void CargadorFotos::trabajar (Hilo& hilo)
+{
+    std::unique_lock<std::mutex> lock (candado);
+
+    // The first thread only decodes, one picture at a time: a large picture
+    // takes its whole size in memory while it is decoded, and the allocator
+    // keeps such blocks per thread, so decoding on every thread would hold
+    // that much on each of them. The message thread keeps a core.
+    if (&hilo == hilos.getFirst())
+    {
+        while (! salir)
+        {
+            if (porDecodificar.empty())
+            {
+                aviso.wait (lock);
+                continue;
+            }
+
+            const auto p = std::move (porDecodificar.front());
+            porDecodificar.pop_front();
+            lock.unlock();
+            entregar (p, aTamano (juce::ImageFileFormat::loadFrom (gestor::archivoImagen (p.imagen)), p.ancho, p.alto));
+            lock.lock();
+        }
+
+        return;
+    }
+
+    while (! salir)
+    {
+        const auto libre = [this] (const juce::String& imagen) { return enCurso.count (imagen) == 0; };
+
+        // The cards' pictures first, oldest request first.
+        const auto pedido = std::find_if (pedidos.begin(), pedidos.end(), [&] (const Pedido& p) { return libre (p.imagen); });
+
+        if (pedido != pedidos.end())
+        {
+            auto p = std::move (*pedido);
+            pedidos.erase (pedido);
+
+            if (asegurar (p.imagen, hilo, lock) == Descarga::lista)
+            {
+                porDecodificar.push_back (std::move (p));
+                aviso.notify_all();
+            }
+            else
+            {
+                lock.unlock();
+                entregar (p, {});
+                lock.lock();
+            }
+
+            continue;
+        }
+
+        // Then the rest of the catalogue's pictures, into the cache only.
+        const auto resto = std::find_if (porDescargar.begin(), porDescargar.end(), libre);
+
+        if (resto != porDescargar.end())
+        {
+            const auto imagen = *resto;
+            porDescargar.erase (resto);
+            asegurar (imagen, hilo, lock);
+            continue;
+        }
+
+        // Nothing to do (or only addresses another thread is fetching): sleep
+        // until there is; no polling.
+        aviso.wait (lock);
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "red/Red.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+
+class Tarjeta;
+
+// Fetches pictures into the cache and decodes them for the cards, on a few
+// threads of its own, so that neither the message thread nor the window's
+// worker ever waits on a picture. Results reach a card only as a posted
+// callback that carries the card's safe pointer and values.
+class CargadorFotos
+{
+public:
+    // numeroHilos: one decodes, the others fetch (at least one).
+    explicit CargadorFotos (int numeroHilos = 9);
+    ~CargadorFotos();
+
+    // One card's picture, scaled to cover ancho x alto pixels (never enlarged).
+    struct Pedido
+    {
+        juce::Component::SafePointer<Tarjeta> tarjeta;
+        const Tarjeta* clave = nullptr;   // compared only, never dereferenced off the message thread
+        juce::String imagen;
+        int ancho = 0, alto = 0;
+        int generacion = 0;
+    };
+
+    // Message thread. Queues a card's picture; fetched first when missing.
+    void pedir (Pedido pedido);
+
+    // Message thread. Drops the card's requests that have not started.
+    void olvidar (const Tarjeta* tarjeta);
+
+    // Message thread. A new check: failed addresses may be tried again, and
+    // these are fetched into the cache in the background, after the cards' own.
+    void nuevaRonda (const juce::StringArray& imagenes);
+
+    // Any thread. Ends every thread, aborting their transfers; waits for them.
+    void parar();
+
+    // The picture scaled down to cover ancho x alto with its proportions kept;
+    // as it is when it is no larger than that. Pure; any thread.
+    static juce::Image aTamano (const juce::Image& foto, int ancho, int alto);
+
+private:
+    struct Hilo : public juce::Thread
+    {
+        Hilo (CargadorFotos& c) : juce::Thread ("fotos"), cargador (c) {}
+        void run() override { cargador.trabajar (*this); }
+
+        CargadorFotos& cargador;
+        red::Cancelacion cancelacion;
+    };
+
+    void trabajar (Hilo& hilo);
+    static void entregar (const Pedido& p, const juce::Image& foto);
+
+    // Fetches imagen into the cache unless it is there or failed this round.
+    // Called with the lock held and no other thread on the same address; the
+    // lock is released during the transfer.
+    enum class Descarga { lista, fallida };
+    Descarga asegurar (const juce::String& imagen, Hilo& hilo, std::unique_lock<std::mutex>& lock);
+
+    std::mutex candado;
+    std::condition_variable aviso;
+    std::deque<Pedido> pedidos, porDecodificar;
+    std::deque<juce::String> porDescargar;
+    std::set<juce::String> enCurso, fallidas;
+    bool salir = false;
+    juce::OwnedArray<Hilo> hilos;
+
+    JUCE_DECLARE_NON_COPYABLE (CargadorFotos)
+};

@@ -28,6 +28,8 @@ set(excluidas
     # read after JUCE closes the request handle (Windows ends the read).
     Descargas.UnServidorQueSeDetieneSeCancelaDesdeOtroHilo
     InstalarDesdeLaVentana.CerrarDuranteUnaDescarga
+    Ventanas.CerrarMientrasElServidorSeDetiene
+    BotonGestorNuevo.CerrarDuranteLaDescargaNoCambiaNada
 )
 list(JOIN excluidas ":" filtro)
 

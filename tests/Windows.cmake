@@ -29,7 +29,6 @@ set(excluidas
     Descargas.UnServidorQueSeDetieneSeCancelaDesdeOtroHilo
     InstalarDesdeLaVentana.CerrarDuranteUnaDescarga
     Ventanas.CerrarMientrasElServidorSeDetiene
-    BotonGestorNuevo.CerrarDuranteLaDescargaNoCambiaNada
 )
 list(JOIN excluidas ":" filtro)
 

@@ -282,6 +282,21 @@ TEST_F (InstalarDesdeLaVentana, ActualizarTodo)
         << "the job's private working folder is gone too";
 }
 
+TEST_F (InstalarDesdeLaVentana, AlAbrirSeReparaAntesDeComprobar)
+{
+    // An earlier run killed between its two renames: only the set-aside copy
+    // and the journal are left, and a staged copy of another plugin.
+    ASSERT_TRUE (s.vst3.getChildFile ("Eco.vst3").moveFileTo (s.vst3.getChildFile (".Eco.vst3.viejo-77-0000abcd")));
+    prueba::escribir (s.vst3.getChildFile (".Eco.vst3.diario-77-0000abcd"), "destino Eco.vst3\n");
+    prueba::crearBundle (s.vst3, ".Raro.vst3.nuevo-78-0000abcd", "1.3");
+
+    Ventana v (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+
+    EXPECT_EQ (versiones (v), "1.0,?,1.0,") << "the first check already sees the restored plugin";
+    EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
+}
+
 TEST_F (InstalarDesdeLaVentana, OtraInstalacionEnCurso)
 {
     Ventana v (catalogo.getFullPathName());

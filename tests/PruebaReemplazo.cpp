@@ -241,7 +241,14 @@ TEST_F (DosProcesos, MuertoEnCadaPasoLaSiguienteVezQuedaEntero)
             ASSERT_TRUE (muerta.ultima().startsWith ("paso ")) << "it ended there, without a result";
         }
 
-        EXPECT_EQ (ejecutar ({ "recuperar", s.vst3.getFullPathName(), s.aax.getFullPathName() }).ultima(), "ok");
+        // A killed process's lock may be dropped a moment after its output ends (wine).
+        Salida reparada;
+        EXPECT_TRUE (prueba::esperar ([&]
+        {
+            reparada = ejecutar ({ "recuperar", s.vst3.getFullPathName(), s.aax.getFullPathName() });
+            return reparada.ultima() != "ocupado";
+        }));
+        EXPECT_EQ (reparada.ultima(), "ok");
         EXPECT_TRUE (vst3() == viejoVST3 || vst3() == nuevoVST3) << vst3();
         EXPECT_TRUE (aax() == "(missing)" || aax() == nuevoAAX) << aax();
         EXPECT_EQ (prueba::ocultosEn (s.vst3), "");

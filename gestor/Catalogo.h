@@ -39,6 +39,10 @@ namespace gestor
         juce::String versionGestor;
         juce::String archivoGestor;
 
+        // Whether the catalogue was read from a local file (--catalogo): only
+        // then may its pictures be file addresses.
+        bool origenLocal = false;
+
         // Fills versionInstalada of every plugin from the bundles in carpetaVST3.
         void detectarInstaladas (const juce::File& carpetaVST3);
 

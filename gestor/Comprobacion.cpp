@@ -70,6 +70,7 @@ namespace gestor
             return std::nullopt;
 
         auto catalogo = leerCatalogo (documento, "Windows");
+        catalogo.origenLocal = ! ubicacion.startsWith ("http");
         catalogo.detectarInstaladas (carpetaVST3);
         catalogo.descargarImagenes (cancelacion);
         return catalogo;

@@ -1,6 +1,7 @@
 #include "gestor/Imagenes.h"
 #include "gestor/Catalogo.h"
 #include "gestor/Datos.h"
+#include "gestor/DireccionImagen.h"
 #include "gestor/NombreArchivo.h"
 #include "red/Descarga.h"
 
@@ -27,7 +28,7 @@ namespace gestor
     {
         for (const auto& p : plugins)
         {
-            if (p.imagen.isEmpty())
+            if (p.imagen.isEmpty() || ! direccionImagenPermitida (p.imagen, origenLocal))
                 continue;
 
             const auto archivo = archivoImagen (p.imagen);
@@ -38,7 +39,9 @@ namespace gestor
             archivo.getParentDirectory().createDirectory();
             const auto parcial = archivo.getSiblingFile (archivo.getFileName() + ".part");
 
-            if (descargar (juce::URL (p.imagen), parcial, {}, cancelacion).wasOk())
+            // Only a picture enters the cache: an error page answered with 200
+            // would otherwise stand in for the picture for good.
+            if (descargar (juce::URL (p.imagen), parcial, {}, cancelacion).wasOk() && esImagen (parcial))
                 parcial.moveFileTo (archivo);
             else
                 parcial.deleteFile();

@@ -15,6 +15,7 @@ namespace prueba
         juce::int64 longitudAnunciada = -1;  // -1: the body's own length
         bool sinLongitud = false;            // no Content-Length, close to end the body
         bool estancar = false;               // send the headers, then nothing
+        int goteo = 0;                       // > 0: the body trickles, this many bytes every 50 ms
 
         static Respuesta texto (const juce::String& t, int estado = 200);
         static Respuesta datos (const juce::MemoryBlock& m);

@@ -48,7 +48,7 @@ namespace gestor
     {
         if (ubicacion.startsWith ("http"))
         {
-            auto flujo = red::abrir (juce::URL (ubicacion), cancelacion);
+            auto flujo = red::abrir (juce::URL (ubicacion), cancelacion, red::limitesComprobacion());
             return red::leerTexto (flujo, tamanoMaximoCatalogo).value_or (juce::String());
         }
 

@@ -41,7 +41,7 @@ namespace gestor
 
             // Only a picture enters the cache: an error page answered with 200
             // would otherwise stand in for the picture for good.
-            if (descargar (juce::URL (p.imagen), parcial, {}, cancelacion).wasOk() && esImagen (parcial))
+            if (descargar (juce::URL (p.imagen), parcial, {}, cancelacion, red::limitesComprobacion()).wasOk() && esImagen (parcial))
                 parcial.moveFileTo (archivo);
             else
                 parcial.deleteFile();

@@ -70,7 +70,7 @@ juce::Result actualizarGestor (const juce::String& base,
 
     const auto zip = carpetaActualizacion.getChildFile (nombrePaquete);
 
-    if (auto r = descargar (juce::URL (base + nombrePaquete), zip, {}); r.failed())
+    if (auto r = descargar (juce::URL (base + nombrePaquete), zip, {}, nullptr, red::limitesPaquete (0)); r.failed())
         return r;
 
     const auto carpetaNueva = carpetaActualizacion.getChildFile ("nuevo");

@@ -42,7 +42,7 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
         const auto direccion = origen.startsWith ("http") ? juce::URL (origen + p.archivo)
                                                           : juce::URL (juce::File (origen).getChildFile (p.archivo));
 
-        if (const auto r = descargar (direccion, zip, seguir, cancelacion); r.failed())
+        if (const auto r = descargar (direccion, zip, seguir, cancelacion, red::limitesPaquete (p.bytes)); r.failed())
             return r;
 
         const auto carpeta = carpetaTrabajo.getChildFile (p.id);

@@ -31,6 +31,48 @@ namespace gestor
 
             return maximo;
         }
+
+        // JUCE's parser ends a string at a \u0000 escape and then fails on
+        // the rest of the document: the escape is dropped instead (the field
+        // keeps the text around it). Only a real escape counts, inside a string.
+        juce::String sinNulos (const juce::String& texto)
+        {
+            if (! texto.contains ("\\u0000"))
+                return texto;
+
+            juce::String resultado;
+            resultado.preallocateBytes (texto.getNumBytesAsUTF8());
+            juce::juce_wchar comilla = 0;
+            bool escapado = false;
+
+            for (auto p = texto.getCharPointer(); ! p.isEmpty(); ++p)
+            {
+                const auto c = *p;
+
+                if (comilla != 0 && ! escapado && c == '\\')
+                {
+                    auto q = p + 1;
+
+                    if (*q == 'u' && *(q + 1) == '0' && *(q + 2) == '0' && *(q + 3) == '0' && *(q + 4) == '0')
+                    {
+                        p += 5;
+                        continue;
+                    }
+                }
+
+                if (comilla != 0)
+                {
+                    if (escapado)            escapado = false;
+                    else if (c == '\\')      escapado = true;
+                    else if (c == comilla)   comilla = 0;
+                }
+                else if (c == '"' || c == '\'') comilla = c;
+
+                resultado += c;
+            }
+
+            return resultado;
+        }
     }
 
     juce::var analizarCatalogo (const juce::String& texto)
@@ -38,7 +80,7 @@ namespace gestor
         if (texto.getNumBytesAsUTF8() > (size_t) tamanoMaximoCatalogo || profundidadDe (texto) > profundidadMaxima)
             return {};
 
-        auto documento = juce::JSON::parse (texto);
+        auto documento = juce::JSON::parse (sinNulos (texto));
 
         // An array counts as an object for juce::var; only a real object is a catalogue.
         return documento.getDynamicObject() != nullptr ? documento : juce::var();

@@ -42,11 +42,12 @@ bool colocarGestor (const LugaresGestor& lugares)
 
 namespace
 {
-    // The first file or folder in the unpacked package named like the program
-    // file, letter case aside, at any depth.
+    // The first file in the unpacked package named like the program file,
+    // letter case aside, at any depth: a folder of that name (as in
+    // Vorquelindra/Vorquelindra) is never taken for it.
     juce::File buscarPrograma (const juce::File& carpeta, const juce::String& nombre)
     {
-        for (const auto& elemento : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFilesAndDirectories))
+        for (const auto& elemento : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFiles))
             if (elemento.getFile().getFileName().equalsIgnoreCase (nombre))
                 return elemento.getFile();
 

@@ -65,7 +65,7 @@ namespace
         }
 
         prueba::Sandbox s;
-        juce::File paquetes { s.carpeta / "paquetes" };
+        juce::File paquetes { s.carpeta / utf8 ("paquetes \xc3\xb1") };   // a non-ASCII path reaches libzip
         gestor::Plugin p;
         juce::File viejo;
     };

@@ -27,7 +27,7 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
     const auto carpetaAAX = gestor::carpetaAAX();
     const auto carpetaVST3 = gestor::carpetaVST3();
 
-    const auto resultado = instalarPlugins (lista, carpetaTrabajo, baseDescargas,
+    const auto resultado = instalarLista (lista, carpetaTrabajo, baseDescargas,
                                             [this] (const juce::String& etiqueta) { ponerEstado (textos::descargando (etiqueta), false); },
                                             [this] { return ! threadShouldExit(); },
                                             carpetaVST3, carpetaAAX, &cancelacion);

@@ -186,3 +186,17 @@ TEST (Sobrante, SeBorraAlConstruirLaVentana)
     EXPECT_TRUE (salida.contains ("[  PASSED  ] 1 test")) << salida;
     EXPECT_FALSE (sobrante.exists());
 }
+
+TEST_F (GestorNuevo, UnaCarpetaConElNombreDelProgramaNoSeTomaPorElPrograma)
+{
+    // Laid out as Vorquelindra/Vorquelindra: the folder comes first in the walk.
+    servir (zip ({ { "Vorquelindra/Vorquelindra", nuevo }, { "Vorquelindra/Vorquelindra.sig", claves.firmar (nuevo) } }));
+
+    const auto r = actualizar();
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    juce::MemoryBlock puesto;
+    programa.loadFileAsData (puesto);
+    EXPECT_EQ (puesto, nuevo);
+    ASSERT_TRUE (prueba::esperar ([&] { return leer (marca).isNotEmpty(); }));
+}

@@ -16,13 +16,14 @@ endif()
 find_library(VORQUELINDRA_ZLIB NAMES libz.a REQUIRED)
 
 # Debian's JUCE takes zlib, libpng and libjpeg from the system. WinINet,
-# WinTrust and CryptoAPI come with Windows (the last two check signatures).
+# WinTrust and CryptoAPI come with Windows (the last two check signatures), and
+# so does BCrypt (package checksums).
 target_include_directories(vorquelindra_juce PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
 target_link_libraries(vorquelindra_juce PUBLIC
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libpng16.a"
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libjpeg.a"
     "${VORQUELINDRA_ZLIB}")
-target_link_libraries(vorquelindra_plataforma PUBLIC wintrust crypt32)
+target_link_libraries(vorquelindra_plataforma PUBLIC wintrust crypt32 bcrypt)
 
 # The package unpacker's libzip, static (scripts/dependencias-windows.sh).
 target_include_directories(vorquelindra_install PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")

@@ -29,6 +29,7 @@ namespace gestor
 
         catalogo.versionGestor = textoDe (gestorEntrada["version"]);
         catalogo.archivoGestor = textoDe (gestorEntrada["sistemas"][claveSistema]["archivo"]);
+        catalogo.sha256Gestor  = textoDe (gestorEntrada["sistemas"][claveSistema]["sha256"]);
 
         const auto& lista = documento["plugins"];
 
@@ -53,6 +54,7 @@ namespace gestor
             p.version       = textoDe (entrada["version"]);
             p.archivo       = textoDe (entrada["archivo"]);
             p.bundle        = textoDe (entrada["bundle"]);
+            p.sha256        = textoDe (entrada["sha256"]);
             p.bytes         = esCompuesto (entrada["bytes"]) ? 0 : static_cast<juce::int64> (entrada["bytes"]);
 
             const auto& notas = elemento["novedades"];

@@ -2,6 +2,7 @@
 #include "red/Descarga.h"
 #include "red/Mensajes.h"
 #include "install/Paquete.h"
+#include "install/Suma.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
 
@@ -59,7 +60,8 @@ juce::Result actualizarGestor (const juce::String& base,
                                const juce::String& nombrePaquete,
                                const juce::File& carpetaActualizacion,
                                const juce::File& programa,
-                               const juce::String& clavePublica)
+                               const juce::String& clavePublica,
+                               const juce::String& sha256)
 {
     // The name comes from the network and is joined to a folder and an address:
     // refuse it before anything is deleted or written.
@@ -72,6 +74,9 @@ juce::Result actualizarGestor (const juce::String& base,
     const auto zip = carpetaActualizacion.getChildFile (nombrePaquete);
 
     if (auto r = descargar (juce::URL (base + nombrePaquete), zip, {}, nullptr, red::limitesPaquete (0)); r.failed())
+        return r;
+
+    if (auto r = comprobarSuma (zip, sha256, nombrePaquete); r.failed())
         return r;
 
     const auto carpetaNueva = carpetaActualizacion.getChildFile ("nuevo");

@@ -29,8 +29,11 @@ bool colocarGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
 // back when the new one cannot be put in place). Blocks; worker thread only; the
 // download cannot be cancelled. clavePublica is the key a Linux signature is
 // checked against (Windows asks the system instead): the build's setting.
+// sha256, when not empty, is the package's checksum from the catalogue: the
+// download must match it before it is unpacked.
 juce::Result actualizarGestor (const juce::String& base,
                                const juce::String& nombrePaquete,
                                const juce::File& carpetaActualizacion,
                                const juce::File& programa,
-                               const juce::String& clavePublica);
+                               const juce::String& clavePublica,
+                               const juce::String& sha256 = {});

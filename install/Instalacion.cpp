@@ -1,6 +1,7 @@
 #include "install/Instalacion.h"
 #include "red/Descarga.h"
 #include "install/Paquete.h"
+#include "install/Suma.h"
 #include "red/Mensajes.h"
 #include "gestor/NombreArchivo.h"
 
@@ -48,6 +49,10 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                                                           : juce::URL (juce::File (origen).getChildFile (p.archivo));
 
         if (const auto r = descargar (direccion, zip, seguir, cancelacion, red::limitesPaquete (p.bytes)); r.failed())
+            return r;
+
+        // Checked before anything is unpacked: nothing installed is touched.
+        if (const auto r = comprobarSuma (zip, p.sha256, p.archivo); r.failed())
             return r;
 
         // Two entries with the same id never share their unpacked files: a

@@ -60,6 +60,10 @@ namespace plataforma
     // an empty or malformed key trusts nothing.
     bool firmaValida (const juce::File& programa, const juce::MemoryBlock& firma, const juce::String& clavePublica);
 
+    // SHA-256 of a whole file as 64 lower-case hexadecimal digits; empty when
+    // it cannot be read. Windows: BCrypt; Linux: libsodium.
+    juce::String sha256 (const juce::File& archivo);
+
     // Lets a program file be started (Linux: the execute bits, which neither an
     // unpacked nor a copied file keeps). Nothing to do on Windows.
     bool hacerEjecutable (const juce::File& programa);

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <wintrust.h>
 #include <softpub.h>
+#include <bcrypt.h>
 
 #include "plataforma/Plataforma.h"
 #include <juce_graphics/juce_graphics.h>
@@ -97,6 +98,60 @@ namespace plataforma
         WinVerifyTrust (static_cast<HWND> (INVALID_HANDLE_VALUE), &accion, &datos);
 
         return estado == ERROR_SUCCESS;
+    }
+
+    juce::String sha256 (const juce::File& archivo)
+    {
+        juce::FileInputStream entrada (archivo);
+
+        if (entrada.failedToOpen())
+            return {};
+
+        BCRYPT_ALG_HANDLE algoritmo = nullptr;
+
+        if (BCryptOpenAlgorithmProvider (&algoritmo, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0)
+            return {};
+
+        juce::String resultado;
+        DWORD tamanoObjeto = 0, escrito = 0;
+
+        if (BCryptGetProperty (algoritmo, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR> (&tamanoObjeto),
+                               sizeof (tamanoObjeto), &escrito, 0) == 0)
+        {
+            juce::HeapBlock<UCHAR> objeto (tamanoObjeto);
+            BCRYPT_HASH_HANDLE suma = nullptr;
+
+            if (BCryptCreateHash (algoritmo, &suma, objeto, tamanoObjeto, nullptr, 0, 0) == 0)
+            {
+                juce::HeapBlock<UCHAR> bloque (65536);
+                bool bien = true;
+
+                for (;;)
+                {
+                    const auto n = entrada.read (bloque, 65536);
+
+                    if (n <= 0)
+                        break;
+
+                    if (BCryptHashData (suma, bloque, (ULONG) n, 0) != 0)
+                    {
+                        bien = false;
+                        break;
+                    }
+                }
+
+                UCHAR salida[32];
+
+                if (bien && entrada.isExhausted() && ! entrada.getStatus().failed()
+                     && BCryptFinishHash (suma, salida, sizeof (salida), 0) == 0)
+                    resultado = juce::String::toHexString (salida, (int) sizeof (salida), 0).toLowerCase();
+
+                BCryptDestroyHash (suma);
+            }
+        }
+
+        BCryptCloseAlgorithmProvider (algoritmo, 0);
+        return resultado;
     }
 
     bool hacerEjecutable (const juce::File& programa)

@@ -4,6 +4,7 @@
 #include "Paquetes.h"
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
+#include "plataforma/Plataforma.h"
 
 using namespace prueba;
 
@@ -199,4 +200,21 @@ TEST_F (GestorNuevo, UnaCarpetaConElNombreDelProgramaNoSeTomaPorElPrograma)
     programa.loadFileAsData (puesto);
     EXPECT_EQ (puesto, nuevo);
     ASSERT_TRUE (prueba::esperar ([&] { return leer (marca).isNotEmpty(); }));
+}
+
+TEST_F (GestorNuevo, UnaSumaDistintaNoDejaDesempaquetarNada)
+{
+    servir (zip (firmado (nuevo)));
+
+    const auto r = actualizarGestor (base, "Gestor.zip", actualizacion, programa, claves.hex,
+                                     juce::String::repeatedString ("ab", 32));
+
+    EXPECT_EQ (r.getErrorMessage(), mensajes::sumaDistinta ("Gestor.zip"));
+    EXPECT_FALSE (actualizacion.getChildFile ("nuevo").exists());
+    sinCambios();
+
+    // The right checksum lets the signed package in.
+    const auto r2 = actualizarGestor (base, "Gestor.zip", actualizacion, programa, claves.hex,
+                                      plataforma::sha256 (actualizacion.getChildFile ("Gestor.zip")));
+    ASSERT_TRUE (r2.wasOk()) << r2.getErrorMessage();
 }

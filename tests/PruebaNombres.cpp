@@ -109,3 +109,18 @@ TEST (InstalarLista, UnNombreRechazadoNoImpideLosDemasYDosIdIgualesNoSeMezclan)
     EXPECT_EQ (c.plugins[3].versionInstalada, "2.0") << "a name with # is a plain name";
     EXPECT_FALSE (s.vst3.getChildFile ("Eco.vst3/viejo.txt").exists()) << "each list position unpacks apart";
 }
+
+TEST (CamposDelCatalogo, Sha256DelPaqueteYDelGestor)
+{
+    const auto suma = juce::String::repeatedString ("a1", 32);
+    const auto documento = gestor::analizarCatalogo (R"({
+        "gestor": { "version": "2.0", "sistemas": { "Windows": { "archivo": "G.zip", "sha256": ")" + suma + R"(" } } },
+        "plugins": [ { "id": "eco", "sistemas": { "Windows": { "archivo": "E.zip", "sha256": ")" + suma.toUpperCase() + R"(" } } },
+                     { "id": "sala", "sistemas": { "Windows": { "archivo": "S.zip" } } } ] })");
+
+    const auto c = gestor::leerCatalogo (documento, "Windows");
+    EXPECT_EQ (c.sha256Gestor, suma);
+    ASSERT_EQ (c.plugins.size(), 2);
+    EXPECT_EQ (c.plugins[0].sha256, suma.toUpperCase());
+    EXPECT_EQ (c.plugins[1].sha256, "") << "absent: no check, as before";
+}

@@ -1,6 +1,7 @@
 #include "install/Instalacion.h"
 #include "install/Paquete.h"
 #include "red/Mensajes.h"
+#include "plataforma/Plataforma.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
 #include <gtest/gtest.h>
@@ -219,4 +220,51 @@ TEST_F (Zips, EntradasCifradasOEnlacesSeRechazan)
         EXPECT_EQ (versionInstalada(), "1.0");
     }
    #endif
+}
+
+TEST (Sumas, Sha256DeUnArchivo)
+{
+    prueba::CarpetaTemporal t;
+    prueba::escribir (t / "abc", "abc");
+    prueba::escribir (t / "vacio", "");
+
+    EXPECT_EQ (plataforma::sha256 (t / "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ (plataforma::sha256 (t / "vacio"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ (plataforma::sha256 (t / "falta"), "");
+}
+
+TEST_F (Zips, ConSha256SoloSeInstalaElPaqueteQueCoincide)
+{
+    prueba::crearZip (zip(), prueba::entradasBundle (bundleEco, "2.0"));
+    const auto suma = plataforma::sha256 (zip());
+    ASSERT_EQ (suma.length(), 64);
+
+    struct Caso { const char* que; juce::String sha256; bool instala; };
+    const Caso casos[] = {
+        { "another package's checksum", juce::String::repeatedString ("0", 64), false },
+        { "not a checksum at all", "xyz", false },
+        { "one digit short", suma.dropLastCharacters (1), false },
+        { "none given", {}, true },
+        { "the right one, in capitals", suma.toUpperCase(), true },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        p.sha256 = c.sha256;
+        prueba::escribir (viejo.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"Version\": \"1.0\" }");
+
+        const auto r = instalar();
+
+        if (c.instala)
+        {
+            ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+            EXPECT_EQ (versionInstalada(), "2.0");
+        }
+        else
+        {
+            EXPECT_EQ (r.getErrorMessage(), "El paquete Eco-2.0.zip no coincide con su sha256 del cat" + utf8 ("\xc3\xa1") + "logo");
+            EXPECT_EQ (versionInstalada(), "1.0") << "nothing touched";
+        }
+    }
 }

@@ -8,7 +8,7 @@ void Ventana::trabajoGestorNuevo()
 
     const auto resultado = actualizarGestor (baseGestor, catalogo.archivoGestor,
                                              lugaresGestor.carpetaActualizacion,
-                                             lugaresGestor.programa, claveGestor);
+                                             lugaresGestor.programa, claveGestor, catalogo.sha256Gestor);
 
     if (resultado.failed())
     {

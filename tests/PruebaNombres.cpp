@@ -124,3 +124,35 @@ TEST (CamposDelCatalogo, Sha256DelPaqueteYDelGestor)
     EXPECT_EQ (c.plugins[0].sha256, suma.toUpperCase());
     EXPECT_EQ (c.plugins[1].sha256, "") << "absent: no check, as before";
 }
+
+TEST (CamposDelCatalogo, ClavesAcotadasParaQueElAnalisisSeaLineal)
+{
+    // n members "k<i+desde>" in one object.
+    const auto objeto = [] (int n, int desde)
+    {
+        juce::StringArray m;
+        for (int i = 0; i < n; ++i)
+            m.add ("\"k" + juce::String (i + desde) + "\": " + juce::String (i));
+        return "{" + m.joinIntoString (",") + "}";
+    };
+
+    const auto envuelto = [] (const juce::StringArray& objetos)
+    {
+        return "{ \"plugins\": [" + objetos.joinIntoString (",") + "] }";
+    };
+
+    struct Caso { const char* que; juce::String texto; bool leido; };
+    const Caso casos[] = {
+        { "1000 keys in one object", envuelto ({ objeto (1000, 0) }), true },
+        { "1001 keys in one object", envuelto ({ objeto (1001, 0) }), false },
+        { "the same 1000 keys in many objects", envuelto ({ objeto (1000, 0), objeto (1000, 0), objeto (1000, 0) }), true },
+        { "10000 different keys", [&] { juce::StringArray o; for (int i = 0; i < 10; ++i) o.add (objeto (999, i * 999)); return envuelto (o); }(), true },
+        { "more than 10000 different keys", [&] { juce::StringArray o; for (int i = 0; i < 11; ++i) o.add (objeto (999, i * 999)); return envuelto (o); }(), false },
+        { "key-like text inside strings does not count",
+          "{ \"x\": \"" + juce::String::repeatedString ("\\\"a\\\": 1, ", 2000) + "\" }", true },
+        { "65 levels", juce::String::repeatedString ("[", 64) + "{}" + juce::String::repeatedString ("]", 64), false },
+    };
+
+    for (const auto& c : casos)
+        EXPECT_EQ (gestor::analizarCatalogo (c.texto).isObject(), c.leido) << c.que;
+}

@@ -75,8 +75,39 @@ namespace plataforma
         return {};
     }
 
-    bool firmaValida (const juce::File& programa, const juce::MemoryBlock&, const juce::String&)
+    namespace
     {
+        // The SHA-1 thumbprint of the certificate that signed the file, read
+        // from the state of a finished WinVerifyTrust call.
+        juce::MemoryBlock huellaDelFirmante (HANDLE estado)
+        {
+            auto* proveedor = WTHelperProvDataFromStateData (estado);
+
+            if (proveedor == nullptr)
+                return {};
+
+            auto* firmante = WTHelperGetProvSignerFromChain (proveedor, 0, FALSE, 0);
+
+            if (firmante == nullptr || firmante->csCertChain < 1 || firmante->pasCertChain == nullptr
+                 || firmante->pasCertChain[0].pCert == nullptr)
+                return {};
+
+            BYTE huella[20];
+            DWORD tamano = sizeof (huella);
+
+            if (! CertGetCertificateContextProperty (firmante->pasCertChain[0].pCert, CERT_SHA1_HASH_PROP_ID, huella, &tamano))
+                return {};
+
+            return juce::MemoryBlock (huella, tamano);
+        }
+    }
+
+    bool firmaValida (const juce::File& programa, const juce::MemoryBlock&, const juce::String& huellaEsperada)
+    {
+        // No maker's certificate set in the build: nothing is trusted.
+        if (huellaEsperada.isEmpty())
+            return false;
+
         const auto ruta = programa.getFullPathName();
 
         WINTRUST_FILE_INFO archivo {};
@@ -94,10 +125,14 @@ namespace plataforma
         GUID accion = WINTRUST_ACTION_GENERIC_VERIFY_V2;
         const auto estado = WinVerifyTrust (static_cast<HWND> (INVALID_HANDLE_VALUE), &accion, &datos);
 
+        // A valid signature from any publisher is not enough: it must be the maker's.
+        const bool delFabricante = estado == ERROR_SUCCESS
+                                    && huellaCoincide (huellaEsperada, huellaDelFirmante (datos.hWVTStateData));
+
         datos.dwStateAction = WTD_STATEACTION_CLOSE;
         WinVerifyTrust (static_cast<HWND> (INVALID_HANDLE_VALUE), &accion, &datos);
 
-        return estado == ERROR_SUCCESS;
+        return delFabricante;
     }
 
     juce::String sha256 (const juce::File& archivo)

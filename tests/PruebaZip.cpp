@@ -268,3 +268,29 @@ TEST_F (Zips, ConSha256SoloSeInstalaElPaqueteQueCoincide)
         }
     }
 }
+
+TEST (Sumas, HuellaDelFirmante)
+{
+    juce::MemoryBlock huella (20);
+    for (int i = 0; i < 20; ++i)
+        static_cast<juce::uint8*> (huella.getData())[i] = (juce::uint8) (0xa0 + i);
+
+    const juce::String hex = "a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3";
+
+    struct Caso { juce::String esperada; bool coincide; };
+    const Caso casos[] = {
+        { hex, true },
+        { hex.toUpperCase(), true },
+        { "A0:A1:A2:A3:A4:A5:A6:A7:A8:A9:AA:AB:AC:AD:AE:AF:B0:B1:B2:B3", true },
+        { "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af b0 b1 b2 b3", true },
+        { {}, false },                                      // no setting: nothing is trusted
+        { hex.dropLastCharacters (2), false },
+        { hex.replace ("b3", "b4"), false },
+        { hex.replace ("a0", "g0"), false },
+    };
+
+    for (const auto& c : casos)
+        EXPECT_EQ (plataforma::huellaCoincide (c.esperada, huella), c.coincide) << c.esperada;
+
+    EXPECT_FALSE (plataforma::huellaCoincide (hex, {})) << "no signer read: nothing matches";
+}

@@ -47,6 +47,7 @@ bool medirInstalacion (int rondas);
 bool medirComprobacion (int rondas);
 bool medirVentana (int rondas);
 bool medirMemoria();
+bool medirCatalogo (int rondas);
 
 // Modes of a child process, started by the figures above.
 int hijoArranque (const juce::String& que, const juce::String& catalogo);

@@ -1,5 +1,5 @@
 // medir: every benchmark figure, each measured side by side in one run.
-//   medir [instalacion] [comprobacion] [ventana] [memoria]   (none: all four)
+//   medir [instalacion] [comprobacion] [ventana] [memoria] [catalogo]   (none: all five)
 // Needs a display for the window figures (scripts/bench.sh runs it under Xvfb).
 #include "Medida.h"
 #include <csignal>
@@ -30,7 +30,7 @@ int main (int argc, char** argv)
         return hijoReposo (argumentos[1], argumentos[2], argumentos[3].getDoubleValue());
 
     if (argumentos.isEmpty())
-        argumentos = { "instalacion", "comprobacion", "ventana", "memoria" };
+        argumentos = { "instalacion", "comprobacion", "ventana", "memoria", "catalogo" };
 
     const auto rondas = [] (const char* variable, int porDefecto)
     {
@@ -47,6 +47,7 @@ int main (int argc, char** argv)
         else if (figura == "comprobacion") todo &= medirComprobacion (rondas ("RONDAS_COMPROBACION", 41));
         else if (figura == "ventana")      todo &= medirVentana (rondas ("RONDAS_VENTANA", 9));
         else if (figura == "memoria")      todo &= medirMemoria();
+        else if (figura == "catalogo")     todo &= medirCatalogo (rondas ("RONDAS_CATALOGO", 3));
         else
         {
             std::fprintf (stderr, "unknown figure: %s\n", figura.toRawUTF8());

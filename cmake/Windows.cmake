@@ -1,9 +1,9 @@
 # What the Windows program needs beyond the shared targets. Built across from
 # Debian with MinGW-w64 (cmake/MinGW-w64.cmake); see "Windows build" in README.md.
 
-# Static libpng and libjpeg for MinGW, made once into the build folder.
+# Static libpng, libjpeg and libzip for MinGW, made once into the build folder.
 set(VORQUELINDRA_DEPENDENCIAS_WINDOWS "${CMAKE_BINARY_DIR}/dependencias" CACHE PATH
-    "Static libpng and libjpeg-turbo for MinGW (made by scripts/dependencias-windows.sh)")
+    "Static libpng, libjpeg-turbo and libzip for MinGW (made by scripts/dependencias-windows.sh)")
 
 execute_process(
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/dependencias-windows.sh" "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}"
@@ -16,13 +16,20 @@ endif()
 find_library(VORQUELINDRA_ZLIB NAMES libz.a REQUIRED)
 
 # Debian's JUCE takes zlib, libpng and libjpeg from the system. WinINet,
-# WinTrust and CryptoAPI come with Windows (the last two check signatures).
+# WinTrust and CryptoAPI come with Windows (the last two check signatures), and
+# so does BCrypt (package checksums).
 target_include_directories(vorquelindra_juce PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
 target_link_libraries(vorquelindra_juce PUBLIC
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libpng16.a"
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libjpeg.a"
     "${VORQUELINDRA_ZLIB}")
-target_link_libraries(vorquelindra_plataforma PUBLIC wintrust crypt32 rstrtmgr)
+target_link_libraries(vorquelindra_plataforma PUBLIC wintrust crypt32 bcrypt rstrtmgr)
+
+# The package unpacker's libzip, static (scripts/dependencias-windows.sh).
+target_include_directories(vorquelindra_install PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
+target_compile_definitions(vorquelindra_install PRIVATE ZIP_STATIC)
+target_link_libraries(vorquelindra_install PRIVATE
+    "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libzip.a" "${VORQUELINDRA_ZLIB}" advapi32)
 
 # The manifest (administrator rights, version 6 common controls) beside the
 # icon and version resources that JUCE makes from ICON_BIG.

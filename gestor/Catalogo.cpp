@@ -4,9 +4,16 @@ namespace gestor
 {
     namespace
     {
+        // An object or a list where a text belongs reads as missing, not as
+        // JUCE's "Object 0x…" description of it.
+        bool esCompuesto (const juce::var& v)
+        {
+            return v.isObject() || v.isArray() || v.isMethod() || v.isBinaryData();
+        }
+
         juce::String textoDe (const juce::var& v)
         {
-            return v.toString();
+            return esCompuesto (v) ? juce::String() : v.toString();
         }
     }
 
@@ -22,6 +29,7 @@ namespace gestor
 
         catalogo.versionGestor = textoDe (gestorEntrada["version"]);
         catalogo.archivoGestor = textoDe (gestorEntrada["sistemas"][claveSistema]["archivo"]);
+        catalogo.sha256Gestor  = textoDe (gestorEntrada["sistemas"][claveSistema]["sha256"]);
 
         const auto& lista = documento["plugins"];
 
@@ -42,11 +50,12 @@ namespace gestor
             p.descripcionEn = textoDe (elemento["descripcion"]["en"]);
             p.color         = textoDe (elemento["color"]);
             p.imagen        = textoDe (elemento["imagen"]);
-            p.gratis        = static_cast<bool> (elemento["gratis"]);
+            p.gratis        = ! esCompuesto (elemento["gratis"]) && static_cast<bool> (elemento["gratis"]);
             p.version       = textoDe (entrada["version"]);
             p.archivo       = textoDe (entrada["archivo"]);
             p.bundle        = textoDe (entrada["bundle"]);
-            p.bytes         = static_cast<juce::int64> (entrada["bytes"]);
+            p.sha256        = textoDe (entrada["sha256"]);
+            p.bytes         = esCompuesto (entrada["bytes"]) ? 0 : static_cast<juce::int64> (entrada["bytes"]);
 
             const auto& notas = elemento["novedades"];
 

@@ -30,6 +30,7 @@ namespace gestor
         bool gratis = false;
         juce::int64 bytes = 0;
         juce::Array<Novedad> novedades;
+        juce::String sha256;   // the package's SHA-256 (64 hex digits); empty: not given
     };
 
     // The whole catalogue for one operating system, plus the manager's own entry.
@@ -38,6 +39,11 @@ namespace gestor
         juce::Array<Plugin> plugins;
         juce::String versionGestor;
         juce::String archivoGestor;
+        juce::String sha256Gestor;   // the manager package's SHA-256; empty: not given
+
+        // Whether the catalogue was read from a local file (--catalogo): only
+        // then may its pictures be file addresses.
+        bool origenLocal = false;
 
         // Fills versionInstalada of every plugin from the bundles in carpetaVST3.
         void detectarInstaladas (const juce::File& carpetaVST3);

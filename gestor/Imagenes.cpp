@@ -1,6 +1,7 @@
 #include "gestor/Imagenes.h"
 #include "gestor/Catalogo.h"
 #include "gestor/Datos.h"
+#include "gestor/DireccionImagen.h"
 #include "gestor/NombreArchivo.h"
 #include "red/Descarga.h"
 
@@ -23,11 +24,14 @@ namespace gestor
         return carpetaImagenes().getChildFile (nombre);
     }
 
-    bool descargarImagen (const juce::String& imagen, red::Cancelacion* cancelacion)
+    bool descargarImagen (const juce::String& imagen, bool catalogoLocal, red::Cancelacion* cancelacion)
     {
+        if (imagen.isEmpty() || ! direccionImagenPermitida (imagen, catalogoLocal))
+            return false;
+
         const auto archivo = archivoImagen (imagen);
 
-        if (imagen.isEmpty() || archivo == juce::File())
+        if (archivo == juce::File())
             return false;
 
         if (archivo.existsAsFile())
@@ -36,7 +40,10 @@ namespace gestor
         archivo.getParentDirectory().createDirectory();
         const auto parcial = archivo.getSiblingFile (archivo.getFileName() + ".part");
 
-        if (descargar (juce::URL (imagen), parcial, {}, cancelacion).wasOk())
+        // Only a picture enters the cache: an error page answered with 200
+        // would otherwise stand in for the picture for good.
+        if (descargar (juce::URL (imagen), parcial, {}, cancelacion, {}, 0, red::limitesComprobacion()).wasOk()
+             && esImagen (parcial))
             return parcial.moveFileTo (archivo);
 
         parcial.deleteFile();
@@ -46,6 +53,6 @@ namespace gestor
     void Catalogo::descargarImagenes (red::Cancelacion* cancelacion) const
     {
         for (const auto& p : plugins)
-            descargarImagen (p.imagen, cancelacion);
+            descargarImagen (p.imagen, origenLocal, cancelacion);
     }
 }

@@ -15,8 +15,10 @@ namespace gestor
     juce::File archivoImagen (const juce::String& imagen);
 
     // Fetches one picture into the cache unless it is there already; a complete
-    // file reaches its name only by a move. True when the cache then holds it.
-    // Blocks; never on the message thread. Callers that fetch in parallel must
-    // not fetch the same address twice at once (they share the part file).
-    bool descargarImagen (const juce::String& imagen, red::Cancelacion* cancelacion = nullptr);
+    // file that decodes as a picture reaches its name only by a move. Only
+    // addresses direccionImagenPermitida lets through (catalogoLocal: the
+    // catalogue is a local file). True when the cache then holds it. Blocks;
+    // never on the message thread. Callers that fetch in parallel must not
+    // fetch the same address twice at once (they share the part file).
+    bool descargarImagen (const juce::String& imagen, bool catalogoLocal, red::Cancelacion* cancelacion = nullptr);
 }

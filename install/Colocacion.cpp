@@ -2,6 +2,7 @@
 #include "red/Descarga.h"
 #include "red/Mensajes.h"
 #include "install/Paquete.h"
+#include "install/Suma.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
 #include "install/Pasos.h"
@@ -147,11 +148,12 @@ bool colocarGestor (const LugaresGestor& lugares)
 
 namespace
 {
-    // The first file or folder in the unpacked package named like the program
-    // file, letter case aside, at any depth.
+    // The first file in the unpacked package named like the program file,
+    // letter case aside, at any depth: a folder of that name (as in
+    // Vorquelindra/Vorquelindra) is never taken for it.
     juce::File buscarPrograma (const juce::File& carpeta, const juce::String& nombre)
     {
-        for (const auto& elemento : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFilesAndDirectories))
+        for (const auto& elemento : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFiles))
             if (elemento.getFile().getFileName().equalsIgnoreCase (nombre))
                 return elemento.getFile();
 
@@ -166,7 +168,8 @@ juce::Result actualizarGestor (const juce::String& base,
                                const juce::String& clavePublica,
                                std::function<bool()> seguir,
                                red::Cancelacion* cancelacion,
-                               const red::Avance& avance)
+                               const red::Avance& avance,
+                               const juce::String& sha256)
 {
     // The name comes from the network and is joined to a folder and an address:
     // refuse it before anything is deleted or written.
@@ -178,7 +181,11 @@ juce::Result actualizarGestor (const juce::String& base,
 
     const auto zip = carpetaActualizacion.getChildFile (nombrePaquete);
 
-    if (auto r = descargar (juce::URL (base + nombrePaquete), zip, std::move (seguir), cancelacion, avance); r.failed())
+    if (auto r = descargar (juce::URL (base + nombrePaquete), zip, std::move (seguir), cancelacion, avance, 0,
+                            red::limitesPaquete (0)); r.failed())
+        return r;
+
+    if (auto r = comprobarSuma (zip, sha256, nombrePaquete); r.failed())
         return r;
 
     const auto carpetaNueva = carpetaActualizacion.getChildFile ("nuevo");

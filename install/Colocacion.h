@@ -38,6 +38,8 @@ bool colocarGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
 // is checked against (Windows asks the system instead): the build's setting.
 // Call while holding plataforma::CerrojoInstalacion.
 // avance, when given, follows the download.
+// sha256, when not empty, is the package's checksum from the catalogue: the
+// download must match it before it is unpacked.
 juce::Result actualizarGestor (const juce::String& base,
                                const juce::String& nombrePaquete,
                                const juce::File& carpetaActualizacion,
@@ -45,4 +47,5 @@ juce::Result actualizarGestor (const juce::String& base,
                                const juce::String& clavePublica,
                                std::function<bool()> seguir = {},
                                red::Cancelacion* cancelacion = nullptr,
-                               const red::Avance& avance = {});
+                               const red::Avance& avance = {},
+                               const juce::String& sha256 = {});

@@ -1,6 +1,7 @@
 #include "install/Instalacion.h"
 #include "red/Descarga.h"
 #include "install/Paquete.h"
+#include "install/Suma.h"
 #include "red/Mensajes.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
@@ -41,6 +42,11 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
     carpetaTrabajo.createDirectory();
 
     juce::Array<juce::File> desempaquetados;
+    juce::StringArray usados;   // compared without letter case, as Windows names are
+    juce::StringArray nombres;
+
+    for (const auto& p : lista)
+        nombres.add (p.id), nombres.add (p.archivo);
     const auto n = lista.size();
 
     for (int i = 0; i < n; ++i)
@@ -52,10 +58,30 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
         const auto direccion = origen.startsWith ("http") ? juce::URL (origen + p.archivo)
                                                           : juce::URL (juce::File (origen).getChildFile (p.archivo));
 
-        if (const auto r = descargar (direccion, zip, seguir, cancelacion, avance, p.bytes); r.failed())
+        if (const auto r = descargar (direccion, zip, seguir, cancelacion, avance, p.bytes, red::limitesPaquete (p.bytes)); r.failed())
             return r;
 
-        const auto carpeta = carpetaTrabajo.getChildFile (p.id);
+        // Checked before anything is unpacked: nothing installed is touched.
+        if (const auto r = comprobarSuma (zip, p.sha256, p.archivo); r.failed())
+            return r;
+
+        // Two entries with the same id never share their unpacked files: a
+        // repeated id goes one level down, into a folder named after its list
+        // position that no id or package of the list uses.
+        auto carpeta = carpetaTrabajo.getChildFile (p.id);
+
+        if (usados.contains (p.id, true))
+        {
+            auto aparte = juce::String (i + 1) + "-" + p.id;
+
+            while (usados.contains (aparte, true) || nombres.contains (aparte, true))
+                aparte << "-";
+
+            usados.add (aparte);
+            carpeta = carpetaTrabajo.getChildFile (aparte).getChildFile (p.id);
+        }
+
+        usados.add (p.id);
 
         if (const auto r = descomprimirPaquete (zip, carpeta, avance); r.failed())
             return r;
@@ -75,6 +101,49 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
         if (avance)
             avance (i + 1, desempaquetados.size());
     }
+
+    return juce::Result::ok();
+}
+
+juce::Result instalarLista (const juce::Array<gestor::Plugin>& lista,
+                            juce::File carpetaTrabajo,
+                            const juce::String& origen,
+                            std::function<void (const juce::String&)> progreso,
+                            std::function<bool()> seguir,
+                            juce::File carpetaVST3,
+                            juce::File carpetaAAX,
+                            red::Cancelacion* cancelacion,
+                            const red::Avance& avance)
+{
+    juce::Array<gestor::Plugin> validos;
+    juce::String rechazado;
+    bool hayRechazado = false;
+
+    for (const auto& p : lista)
+    {
+        const auto nombreMalo = ! gestor::esNombreSimple (p.archivo) ? p.archivo
+                              : ! gestor::esNombreSimple (p.id)      ? p.id
+                                                                     : std::optional<juce::String>();
+        if (nombreMalo.has_value())
+        {
+            if (! hayRechazado)
+                rechazado = *nombreMalo;
+
+            hayRechazado = true;
+        }
+        else
+        {
+            validos.add (p);
+        }
+    }
+
+    if (! validos.isEmpty())
+        if (auto r = instalarPlugins (validos, carpetaTrabajo, origen, std::move (progreso), std::move (seguir),
+                                      carpetaVST3, carpetaAAX, cancelacion, avance); r.failed())
+            return r;
+
+    if (hayRechazado)
+        return juce::Result::fail (mensajes::nombreNoValido (rechazado));
 
     return juce::Result::ok();
 }

@@ -28,5 +28,18 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
 // plataforma::CerrojoInstalacion: then no other job of this user is using one.
 juce::File carpetaTrabajoPrivada (const juce::File& temporal, const juce::String& prefijo);
 
+// The same for a list in which some names may be refused (update all): the
+// plugins whose names pass are installed, then the first refused name is
+// reported. A failure of the others comes first.
+juce::Result instalarLista (const juce::Array<gestor::Plugin>& lista,
+                            juce::File carpetaTrabajo,
+                            const juce::String& origen,
+                            std::function<void (const juce::String&)> progreso,
+                            std::function<bool()> seguir,
+                            juce::File carpetaVST3,
+                            juce::File carpetaAAX,
+                            red::Cancelacion* cancelacion = nullptr,
+                            const red::Avance& avance = {});
+
 // "Reverb (2/3)": plugin i of n, counted from 1.
 juce::String etiquetaProgreso (const gestor::Plugin& p, int i, int n);

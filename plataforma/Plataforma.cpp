@@ -7,6 +7,17 @@ namespace plataforma
         return juce::SystemStats::getEnvironmentVariable (nombre, porDefecto);
     }
 
+    bool huellaCoincide (const juce::String& esperada, const juce::MemoryBlock& huella)
+    {
+        const auto limpia = esperada.removeCharacters (" :").toLowerCase();
+
+        if (huella.isEmpty() || limpia.length() != (int) huella.getSize() * 2
+             || ! limpia.containsOnly ("0123456789abcdef"))
+            return false;
+
+        return limpia == juce::String::toHexString (huella.getData(), (int) huella.getSize(), 0).toLowerCase();
+    }
+
     juce::File carpetaArchivosComunes()
     {
         return juce::File (entorno ("CommonProgramFiles", archivosComunesPorDefecto()));

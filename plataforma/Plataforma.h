@@ -55,10 +55,21 @@ namespace plataforma
     juce::MemoryBlock firmaAdjunta (const juce::File& programa);
 
     // The system's trust check of a program file before it replaces the running
-    // one. Windows: Authenticode (WinVerifyTrust), clavePublica unused. Linux: an
-    // Ed25519 signature over the whole file against clavePublica (hexadecimal);
-    // an empty or malformed key trusts nothing.
+    // one. Windows: Authenticode (WinVerifyTrust) and, besides, the signer
+    // certificate's SHA-1 thumbprint must be clavePublica (hexadecimal): a valid
+    // signature by anyone else is refused. Linux: an Ed25519 signature over the
+    // whole file against clavePublica (hexadecimal). Either way an empty or
+    // malformed value trusts nothing.
     bool firmaValida (const juce::File& programa, const juce::MemoryBlock& firma, const juce::String& clavePublica);
+
+    // True when huella (raw bytes) is the thumbprint written in esperada as
+    // hexadecimal digits, spaces and colons allowed, either letter case.
+    // An empty or malformed esperada matches nothing.
+    bool huellaCoincide (const juce::String& esperada, const juce::MemoryBlock& huella);
+
+    // SHA-256 of a whole file as 64 lower-case hexadecimal digits; empty when
+    // it cannot be read. Windows: BCrypt; Linux: libsodium.
+    juce::String sha256 (const juce::File& archivo);
 
     // Lets a program file be started (Linux: the execute bits, which neither an
     // unpacked nor a copied file keeps). Nothing to do on Windows.

@@ -168,6 +168,35 @@ namespace plataforma
         return firma;
     }
 
+    juce::String sha256 (const juce::File& archivo)
+    {
+        juce::FileInputStream entrada (archivo);
+
+        if (entrada.failedToOpen() || sodium_init() < 0)
+            return {};
+
+        crypto_hash_sha256_state estado;
+        crypto_hash_sha256_init (&estado);
+        juce::HeapBlock<unsigned char> bloque (65536);
+
+        for (;;)
+        {
+            const auto n = entrada.read (bloque, 65536);
+
+            if (n <= 0)
+                break;
+
+            crypto_hash_sha256_update (&estado, bloque, (unsigned long long) n);
+        }
+
+        if (entrada.getStatus().failed() || ! entrada.isExhausted())
+            return {};
+
+        unsigned char suma[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256_final (&estado, suma);
+        return juce::String::toHexString (suma, (int) sizeof (suma), 0).toLowerCase();
+    }
+
     bool firmaValida (const juce::File& programa, const juce::MemoryBlock& firma, const juce::String& clavePublica)
     {
         const auto clave = leerClave (clavePublica.trim());

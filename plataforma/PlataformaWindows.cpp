@@ -1,6 +1,7 @@
 #include "plataforma/Windows.h"
 #include <wintrust.h>
 #include <softpub.h>
+#include <bcrypt.h>
 
 #include "plataforma/Plataforma.h"
 #include <juce_graphics/juce_graphics.h>
@@ -67,8 +68,39 @@ namespace plataforma
         return {};
     }
 
-    bool firmaValida (const juce::File& programa, const juce::MemoryBlock&, const juce::String&)
+    namespace
     {
+        // The SHA-1 thumbprint of the certificate that signed the file, read
+        // from the state of a finished WinVerifyTrust call.
+        juce::MemoryBlock huellaDelFirmante (HANDLE estado)
+        {
+            auto* proveedor = WTHelperProvDataFromStateData (estado);
+
+            if (proveedor == nullptr)
+                return {};
+
+            auto* firmante = WTHelperGetProvSignerFromChain (proveedor, 0, FALSE, 0);
+
+            if (firmante == nullptr || firmante->csCertChain < 1 || firmante->pasCertChain == nullptr
+                 || firmante->pasCertChain[0].pCert == nullptr)
+                return {};
+
+            BYTE huella[20];
+            DWORD tamano = sizeof (huella);
+
+            if (! CertGetCertificateContextProperty (firmante->pasCertChain[0].pCert, CERT_SHA1_HASH_PROP_ID, huella, &tamano))
+                return {};
+
+            return juce::MemoryBlock (huella, tamano);
+        }
+    }
+
+    bool firmaValida (const juce::File& programa, const juce::MemoryBlock&, const juce::String& huellaEsperada)
+    {
+        // No maker's certificate set in the build: nothing is trusted.
+        if (huellaEsperada.isEmpty())
+            return false;
+
         const auto ruta = programa.getFullPathName();
 
         WINTRUST_FILE_INFO archivo {};
@@ -86,10 +118,68 @@ namespace plataforma
         GUID accion = WINTRUST_ACTION_GENERIC_VERIFY_V2;
         const auto estado = WinVerifyTrust (static_cast<HWND> (INVALID_HANDLE_VALUE), &accion, &datos);
 
+        // A valid signature from any publisher is not enough: it must be the maker's.
+        const bool delFabricante = estado == ERROR_SUCCESS
+                                    && huellaCoincide (huellaEsperada, huellaDelFirmante (datos.hWVTStateData));
+
         datos.dwStateAction = WTD_STATEACTION_CLOSE;
         WinVerifyTrust (static_cast<HWND> (INVALID_HANDLE_VALUE), &accion, &datos);
 
-        return estado == ERROR_SUCCESS;
+        return delFabricante;
+    }
+
+    juce::String sha256 (const juce::File& archivo)
+    {
+        juce::FileInputStream entrada (archivo);
+
+        if (entrada.failedToOpen())
+            return {};
+
+        BCRYPT_ALG_HANDLE algoritmo = nullptr;
+
+        if (BCryptOpenAlgorithmProvider (&algoritmo, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0)
+            return {};
+
+        juce::String resultado;
+        DWORD tamanoObjeto = 0, escrito = 0;
+
+        if (BCryptGetProperty (algoritmo, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR> (&tamanoObjeto),
+                               sizeof (tamanoObjeto), &escrito, 0) == 0)
+        {
+            juce::HeapBlock<UCHAR> objeto (tamanoObjeto);
+            BCRYPT_HASH_HANDLE suma = nullptr;
+
+            if (BCryptCreateHash (algoritmo, &suma, objeto, tamanoObjeto, nullptr, 0, 0) == 0)
+            {
+                juce::HeapBlock<UCHAR> bloque (65536);
+                bool bien = true;
+
+                for (;;)
+                {
+                    const auto n = entrada.read (bloque, 65536);
+
+                    if (n <= 0)
+                        break;
+
+                    if (BCryptHashData (suma, bloque, (ULONG) n, 0) != 0)
+                    {
+                        bien = false;
+                        break;
+                    }
+                }
+
+                UCHAR salida[32];
+
+                if (bien && entrada.isExhausted() && ! entrada.getStatus().failed()
+                     && BCryptFinishHash (suma, salida, sizeof (salida), 0) == 0)
+                    resultado = juce::String::toHexString (salida, (int) sizeof (salida), 0).toLowerCase();
+
+                BCryptDestroyHash (suma);
+            }
+        }
+
+        BCryptCloseAlgorithmProvider (algoritmo, 0);
+        return resultado;
     }
 
     bool hacerEjecutable (const juce::File& programa)

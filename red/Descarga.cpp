@@ -8,10 +8,11 @@ juce::Result descargar (const juce::URL& direccion,
                         std::function<bool()> seguir,
                         red::Cancelacion* cancelacion,
                         const red::Avance& avance,
-                        juce::int64 esperados)
+                        juce::int64 esperados,
+                        const red::Limites& limites)
 {
     const auto textoDireccion = direccion.toString (false);
-    auto flujo = red::abrir (direccion, cancelacion);
+    auto flujo = red::abrir (direccion, cancelacion, limites);
 
     if (flujo.entrada == nullptr || (flujo.estado != 0 && flujo.estado != 200))
         return juce::Result::fail (mensajes::http (flujo.estado, textoDireccion));
@@ -46,6 +47,10 @@ juce::Result descargar (const juce::URL& direccion,
     // so the file on disk must hold every byte read.
     if (salida.getStatus().failed() || destino.getSize() != leidos)
         return juce::Result::fail (mensajes::discoLleno (destino));
+
+    // Too slow or too long: the server is as good as unreachable.
+    if (flujo.vencido())
+        return juce::Result::fail (mensajes::http (0, textoDireccion));
 
     // A body that stops short of its announced length, or a transfer that broke
     // off, is not a download: it must never reach the cache or the unpacker.

@@ -1,19 +1,20 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-#include <functional>
-
+#include "red/Plazo.h"
 #include "red/Red.h"
+#include <functional>
 
 // Fetches the resource behind one address (https or file) into one file.
 // Blocks; worker thread only. seguir, when not empty, is asked before every
 // chunk and cancels the transfer by returning false; avance, when not empty,
 // is told the bytes received of the length the server announced (else of
 // esperados, the size the catalogue gives; 0: unknown). The messages are
-// Spanish and shown as they are in both languages.
+// Spanish and shown as they are in both languages. A transfer that passes one
+// of the time limits fails like a lost connection ("HTTP 0: ").
 juce::Result descargar (const juce::URL& direccion,
                         const juce::File& destino,
                         std::function<bool()> seguir,
                         red::Cancelacion* cancelacion = nullptr,
                         const red::Avance& avance = {},
-                        juce::int64 esperados = 0);
+                        juce::int64 esperados = 0,
+                        const red::Limites& limites = {});

@@ -43,7 +43,9 @@ namespace red
           estado (otro.estado),
           longitud (otro.longitud),
           web (std::exchange (otro.web, nullptr)),
-          cancelacion (std::exchange (otro.cancelacion, nullptr))
+          cancelacion (std::exchange (otro.cancelacion, nullptr)),
+          plazo (std::exchange (otro.plazo, nullptr)),
+          plazoVencido (otro.plazoVencido)
     {
     }
 
@@ -101,7 +103,7 @@ namespace red
         return siguiente;
     }
 
-    Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion)
+    Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion, const Limites& limites)
     {
         Flujo flujo;
 
@@ -116,9 +118,18 @@ namespace red
         }
 
         auto actual = direccion;
+        const auto inicio = juce::Time::getMillisecondCounterHiRes();
 
         for (int saltos = 0;; ++saltos)
         {
+            // Redirects and connections count against the whole transfer's time.
+            if (limites.plazoTotalMs > 0 && juce::Time::getMillisecondCounterHiRes() - inicio > (double) limites.plazoTotalMs)
+            {
+                flujo.estado = 0;
+                flujo.plazoVencido = true;
+                return flujo;
+            }
+
             auto web = std::make_unique<juce::WebInputStream> (actual, false);
             web->withConnectionTimeout (tiempoConexionMs);
             web->withNumRedirectsToFollow (0);   // followed here, so that each target can be checked
@@ -164,13 +175,18 @@ namespace red
             }
 
             flujo.longitud = web->getTotalLength();
-            flujo.entrada = std::move (web);
+            auto conPlazo = std::make_unique<FlujoConPlazo> (std::move (web), limites, inicio);
+            flujo.plazo = conPlazo.get();
+            flujo.entrada = std::move (conPlazo);
             return flujo;
         }
     }
 
     bool incompleto (const Flujo& flujo, juce::int64 leidos)
     {
+        if (flujo.vencido())
+            return true;
+
         if (flujo.web != nullptr && flujo.web->isError())
             return true;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "red/Plazo.h"
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <mutex>
@@ -50,12 +51,19 @@ namespace red
         juce::int64 longitud = -1;   // announced length, -1 when unknown
         juce::WebInputStream* web = nullptr;   // the HTTP stream, when it is one
         Cancelacion* cancelacion = nullptr;
+        FlujoConPlazo* plazo = nullptr;        // the time limits around an HTTP stream
+
+        // True when a time limit ended the transfer (or its connection).
+        bool vencido() const noexcept   { return plazoVencido || (plazo != nullptr && plazo->vencido); }
+        bool plazoVencido = false;
     };
 
     // A plain GET (or a local file for a file address) with a 15000 ms connection
     // time-out, following up to 5 redirects. A redirect from https to any other
     // scheme is not followed: the stream is then empty and estado the redirect's status.
-    Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion = nullptr);
+    // The limits bound the whole transfer (see red/Plazo.h); a stream that passes
+    // one ends early and the flow reports vencido().
+    Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion = nullptr, const Limites& limites = {});
 
     // The address a redirect leads to, resolved against the current one; empty
     // when it may not be followed: out of https, or out of the web altogether.

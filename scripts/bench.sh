@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (build-bench/, Release) and prints every figure with its
-# target: install throughput, check cost, window, memory. Each figure is a
+# target: install throughput, check cost, window, memory, catalogue parse at
+# the size cap. Each figure is a
 # ratio of two things measured in turns in the same run, as the machine is
-# shared. Usage: bench.sh [instalacion] [comprobacion] [ventana] [memoria]
-# Rounds: RONDAS_INSTALACION (5), RONDAS_COMPROBACION (41), RONDAS_VENTANA (9).
-# Idle CPU is measured over SEGUNDOS_REPOSO seconds (10).
+# shared. Usage: bench.sh [instalacion] [comprobacion] [ventana] [memoria] [catalogo]
+# Rounds: RONDAS_INSTALACION (5), RONDAS_COMPROBACION (41), RONDAS_VENTANA (9),
+# RONDAS_CATALOGO (3). Idle CPU is measured over SEGUNDOS_REPOSO seconds (10).
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh" curl unzip zip

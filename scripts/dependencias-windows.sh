@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Static libpng and libjpeg-turbo for the MinGW build. Debian's JUCE leaves out
-# its bundled copies and Debian ships neither library for MinGW, so both are
-# built here from Debian's own source packages (zlib comes from
-# libz-mingw-w64-dev). The result is kept in PREFIJO: a second run does nothing.
+# Static libpng, libjpeg-turbo and libzip for the MinGW build. Debian's JUCE
+# leaves out its bundled copies of the first two, and Debian ships none of them
+# for MinGW, so all three are built here from Debian's own source packages (zlib
+# comes from libz-mingw-w64-dev). The result is kept in PREFIJO: a second run does nothing.
 # Usage: dependencias-windows.sh PREFIJO
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 prefijo=$(realpath -m "$1")
-version=2   # raise to rebuild the cached libraries
+version=3   # raise to rebuild the cached libraries
 
 if [ "$(cat "$prefijo/listo" 2>/dev/null)" = "$version" ]; then
     exit 0
@@ -59,6 +59,7 @@ fuente() {
 }
 fuente libpng1.6
 fuente libjpeg-turbo
+fuente libzip
 
 comun=(
     -G Ninja
@@ -82,6 +83,14 @@ construir png "$png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXEC
 
 jpeg=$(find "$trabajo/fuentes/libjpeg-turbo" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -1)
 construir jpeg "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+
+# The package unpacker: zip64 and CRC-32 checks need only zlib; no other
+# compression method, no encryption, no tools.
+libzip=$(find "$trabajo/fuentes/libzip" -maxdepth 1 -type d -name 'libzip-*' | head -1)
+construir zip "$libzip" -DBUILD_SHARED_LIBS=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF
 
 # JUCE defines JPEG_INTERNALS, which makes jpeglib.h include jpegint.h.
 cp "$jpeg/jpegint.h" "$prefijo/include/"

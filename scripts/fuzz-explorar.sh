@@ -11,7 +11,7 @@ bash "$raiz/scripts/instalar-dependencias.sh" clang libclang-rt-14-dev llvm
 bash "$raiz/scripts/saneadores.sh" compilar
 
 objetivos=("$@")
-[ ${#objetivos[@]} -eq 0 ] && objetivos=(LeerCatalogo CompararVersiones VersionBundle NombreArchivo)
+[ ${#objetivos[@]} -eq 0 ] && objetivos=(LeerCatalogo CompararVersiones VersionBundle NombreArchivo LeerZip)
 dir="$raiz/build-asan/fuzz"
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$raiz/tests/saneadores/ubsan.supp

@@ -70,7 +70,7 @@ fi
 if pide fuzz; then
     echo "== Fuzzing: seeds and ${RONDAS_FUZZ:-100000} fixed-seed runs per target, two at a time"
     fallos=0
-    for par in "LeerCatalogo CompararVersiones" "VersionBundle NombreArchivo"; do
+    for par in "LeerCatalogo CompararVersiones" "VersionBundle NombreArchivo" "LeerZip"; do
         pids=()
         for objetivo in $par; do
             fuzz "$objetivo" &

@@ -127,3 +127,15 @@ namespace prueba
         return bundle;
     }
 }
+
+namespace prueba
+{
+    juce::MemoryBlock png()
+    {
+        juce::Image imagen (juce::Image::RGB, 4, 4, true);
+        imagen.setPixelAt (1, 1, juce::Colours::red);
+        juce::MemoryOutputStream salida;
+        juce::PNGImageFormat().writeImageToStream (imagen, salida);
+        return salida.getMemoryBlock();
+    }
+}

@@ -52,6 +52,9 @@ namespace prueba
     // Writes text into a file, creating its folders.
     void escribir (const juce::File& f, const juce::String& texto);
 
+    // A small valid PNG picture.
+    juce::MemoryBlock png();
+
     // A VST3 bundle folder with moduleinfo.json and/or Info.plist versions.
     juce::File crearBundle (const juce::File& carpeta, const juce::String& nombre,
                             const juce::String& versionModulo, const juce::String& versionPlist = {});

@@ -26,13 +26,14 @@ TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
 {
     prueba::Sandbox s;
     prueba::Servidor servidor;
-    servidor.poner ("/a.png", Respuesta::texto ("PNGDATA"));
+    servidor.poner ("/a.png", Respuesta::datos (prueba::png()));
+    servidor.poner ("/pagina.png", Respuesta::texto ("<html>no es una imagen</html>"));
     auto cortada = Respuesta::texto ("PN");
     cortada.longitudAnunciada = 500;
     servidor.poner ("/cortada.png", cortada);
 
     Catalogo c;
-    for (auto* ruta : { "/a.png", "/a.png", "/falta.png", "/cortada.png", "" })
+    for (auto* ruta : { "/a.png", "/a.png", "/falta.png", "/cortada.png", "/pagina.png", "" })
     {
         Plugin p;
         p.imagen = *ruta ? servidor.direccion (ruta) : juce::String();
@@ -41,10 +42,13 @@ TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
 
     c.descargarImagenes();
 
-    EXPECT_EQ (archivoImagen (servidor.direccion ("/a.png")).loadFileAsString(), "PNGDATA");
+    juce::MemoryBlock cacheada;
+    archivoImagen (servidor.direccion ("/a.png")).loadFileAsData (cacheada);
+    EXPECT_EQ (cacheada, prueba::png());
     EXPECT_EQ (servidor.peticiones ("/a.png"), 1) << "the second plugin finds it cached";
     EXPECT_FALSE (archivoImagen (servidor.direccion ("/falta.png")).exists());
     EXPECT_FALSE (archivoImagen (servidor.direccion ("/cortada.png")).exists());
+    EXPECT_FALSE (archivoImagen (servidor.direccion ("/pagina.png")).exists()) << "a page is not a picture";
 
     juce::StringArray nombres;
     for (auto& f : carpetaImagenes().findChildFiles (juce::File::findFiles, false))
@@ -55,6 +59,7 @@ TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
     c.descargarImagenes();
     EXPECT_EQ (servidor.peticiones ("/a.png"), 1) << "a cached picture is never fetched again";
     EXPECT_EQ (servidor.peticiones ("/falta.png"), 2) << "a failed one is tried at the next check";
+    EXPECT_EQ (servidor.peticiones ("/pagina.png"), 2) << "so is one that was not a picture";
 }
 
 TEST (Comprobar, DesdeArchivoYDesdeDireccion)

@@ -181,3 +181,64 @@ TEST (Redirecciones, NuncaSalenDeHttps)
         EXPECT_EQ (red::destinoPermitido (c.original, c.actual, c.location), juce::String (c.esperado))
             << c.original << " -> " << c.location;
 }
+
+TEST_F (Descargas, UnServidorQueGoteaFallaDentroDeSuPlazo)
+{
+    struct Caso { const char* que; int goteo; size_t cuerpo; red::Limites limites; bool falla; };
+
+    red::Limites ventanaCorta;
+    ventanaCorta.ventanaMs = 300;
+    ventanaCorta.minimoEnVentana = 2000;   // the drip sends at most 300 bytes in 300 ms
+
+    red::Limites plazoCorto;
+    plazoCorto.ventanaMs = 300;
+    plazoCorto.minimoEnVentana = 1;
+    plazoCorto.plazoTotalMs = 600;         // the body needs 25 s at the drip's best
+
+    red::Limites holgados;
+    holgados.ventanaMs = 2000;
+    holgados.minimoEnVentana = 1000;       // one 1000-byte send in two seconds
+
+    const Caso casos[] = {
+        { "too few bytes in a window", 50, 200000, ventanaCorta, true },
+        { "past the whole transfer's deadline", 400, 200000, plazoCorto, true },
+        { "slow but steady", 1000, 30000, holgados, false },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        auto lenta = Respuesta::datos (bytesDePrueba (c.cuerpo));
+        lenta.goteo = c.goteo;
+        servidor.poner ("/lenta", lenta);
+        const auto direccion = servidor.direccion ("/lenta");
+
+        const auto inicio = juce::Time::getMillisecondCounter();
+        const auto r = descargar (juce::URL (direccion), destino, {}, nullptr, {}, 0, c.limites);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 30000u) << "bounded, not the body's full drip";
+
+        if (c.falla)
+        {
+            EXPECT_EQ (r.getErrorMessage(), "HTTP 0: " + direccion);
+
+            // Text reads (the catalogue) obey the same limits.
+            auto flujo = red::abrir (juce::URL (direccion), nullptr, c.limites);
+            EXPECT_FALSE (red::leerTexto (flujo, 1 << 20).has_value());
+            EXPECT_TRUE (flujo.vencido());
+        }
+        else
+        {
+            ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+            EXPECT_EQ (destino.getSize(), (juce::int64) c.cuerpo);
+        }
+    }
+}
+
+TEST (Plazos, LosDeCadaTransferencia)
+{
+    EXPECT_EQ (red::Limites().plazoTotalMs, 0);
+    EXPECT_EQ (red::limitesComprobacion().plazoTotalMs, 120000);
+    EXPECT_EQ (red::limitesPaquete (0).plazoTotalMs, 600000);
+    EXPECT_EQ (red::limitesPaquete (16 * 1024 * 1024).plazoTotalMs, 600000 + 1024 * 1024);
+    EXPECT_EQ (red::limitesPaquete (-5).plazoTotalMs, 600000);
+}

@@ -135,7 +135,7 @@ TEST (CargadorFotos, UnaFallaSeReintentaSoloEnLaRondaSiguiente)
     EXPECT_EQ (servidor.peticiones ("/falta.png"), 1) << "not fetched again within the same check";
 
     servidor.poner ("/falta.png", Respuesta::datos (png (700, 320, juce::Colours::red)));
-    cargador.nuevaRonda ({});
+    cargador.nuevaRonda ({}, false);
     t.pedirFoto ({ 350, 150 });
     ASSERT_TRUE (prueba::esperar ([&] { return cargada (t); }));
     EXPECT_EQ (servidor.peticiones ("/falta.png"), 2);

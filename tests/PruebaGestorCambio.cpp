@@ -5,6 +5,7 @@
 #include "Ayudante.h"
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
+#include "plataforma/Plataforma.h"
 
 using namespace prueba;
 using namespace prueba::ayudante;
@@ -239,4 +240,35 @@ TEST_F (GestorNuevo, MuertoEnCadaPasoElProgramaQuedaViejoONuevo)
         EXPECT_TRUE (ejecutable (programa));
         EXPECT_EQ (sobrantes (programa), "");
     }
+}
+
+TEST_F (GestorNuevo, UnaCarpetaConElNombreDelProgramaNoSeTomaPorElPrograma)
+{
+    // Laid out as Vorquelindra/Vorquelindra: the folder comes first in the walk.
+    servir (zip ({ { "Vorquelindra/Vorquelindra", nuevo }, { "Vorquelindra/Vorquelindra.sig", claves.firmar (nuevo) } }));
+
+    const auto r = actualizar();
+
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    juce::MemoryBlock puesto;
+    programa.loadFileAsData (puesto);
+    EXPECT_EQ (puesto, nuevo);
+    ASSERT_TRUE (prueba::esperar ([&] { return leer (marca).isNotEmpty(); }));
+}
+
+TEST_F (GestorNuevo, UnaSumaDistintaNoDejaDesempaquetarNada)
+{
+    servir (zip (firmado (nuevo)));
+
+    const auto r = actualizarGestor (base, "Gestor.zip", actualizacion, programa, claves.hex, {}, nullptr, {},
+                                     juce::String::repeatedString ("ab", 32));
+
+    EXPECT_EQ (r.getErrorMessage(), mensajes::sumaDistinta ("Gestor.zip"));
+    EXPECT_FALSE (actualizacion.getChildFile ("nuevo").exists());
+    sinCambios();
+
+    // The right checksum lets the signed package in.
+    const auto r2 = actualizarGestor (base, "Gestor.zip", actualizacion, programa, claves.hex, {}, nullptr, {},
+                                      plataforma::sha256 (actualizacion.getChildFile ("Gestor.zip")));
+    ASSERT_TRUE (r2.wasOk()) << r2.getErrorMessage();
 }

@@ -178,6 +178,20 @@ namespace prueba
         size_t enviado = 0;
         auto pausa = r.pausas.begin();
 
+        // A slow server: a few bytes, a pause, until the body is sent or the
+        // client hangs up.
+        while (r.goteo > 0 && enviado < r.cuerpo.getSize() && ! threadShouldExit())
+        {
+            const auto n = ::send (s.getRawSocketHandle(), static_cast<const char*> (r.cuerpo.getData()) + enviado,
+                                   juce::jmin ((size_t) r.goteo, r.cuerpo.getSize() - enviado), MSG_NOSIGNAL);
+
+            if (n < 0)
+                return;
+
+            enviado += (size_t) n;
+            juce::Thread::sleep (50);
+        }
+
         while (enviado < r.cuerpo.getSize())
         {
             if (pausa != r.pausas.end() && enviado >= *pausa)

@@ -21,6 +21,7 @@ namespace prueba
         bool estancar = false;               // send the headers, then nothing
         std::vector<size_t> pausas;          // body offsets to wait at until Servidor::soltar
         std::shared_ptr<std::atomic<bool>> retener;   // when set: the body waits while it holds true
+        int goteo = 0;                       // > 0: the body trickles, this many bytes every 50 ms
 
         static Respuesta texto (const juce::String& t, int estado = 200);
         static Respuesta datos (const juce::MemoryBlock& m);

@@ -29,6 +29,7 @@ set(excluidas
     Descargas.UnServidorQueSeDetieneSeCancelaDesdeOtroHilo
     InstalarDesdeLaVentana.CerrarDuranteUnaDescarga
     Ventanas.CerrarMientrasElServidorSeDetiene
+    VentanaFotos.CerrarMientrasUnaFotoSeEstanca
 )
 list(JOIN excluidas ":" filtro)
 

@@ -63,7 +63,7 @@ void CargadorFotos::olvidar (const Tarjeta* tarjeta)
                      cola->end());
 }
 
-void CargadorFotos::nuevaRonda (const juce::StringArray& imagenes)
+void CargadorFotos::nuevaRonda (const juce::StringArray& imagenes, bool local)
 {
     {
         const std::lock_guard<std::mutex> lock (candado);
@@ -71,6 +71,7 @@ void CargadorFotos::nuevaRonda (const juce::StringArray& imagenes)
         if (salir)
             return;
 
+        catalogoLocal = local;
         fallidas.clear();
         porDescargar.clear();
 
@@ -104,8 +105,9 @@ CargadorFotos::Descarga CargadorFotos::asegurar (const juce::String& imagen, Hil
 
     // No other thread touches this address (and its part file) meanwhile.
     enCurso.insert (imagen);
+    const auto local = catalogoLocal;
     lock.unlock();
-    const bool bien = gestor::descargarImagen (imagen, &hilo.cancelacion);
+    const bool bien = gestor::descargarImagen (imagen, local, &hilo.cancelacion);
     lock.lock();
     enCurso.erase (imagen);
 

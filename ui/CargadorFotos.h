@@ -39,7 +39,8 @@ public:
 
     // Message thread. A new check: failed addresses may be tried again, and
     // these are fetched into the cache in the background, after the cards' own.
-    void nuevaRonda (const juce::StringArray& imagenes);
+    // catalogoLocal: the catalogue came from a local file (file addresses allowed).
+    void nuevaRonda (const juce::StringArray& imagenes, bool catalogoLocal);
 
     // Any thread. Ends every thread, aborting their transfers; waits for them.
     void parar();
@@ -73,6 +74,7 @@ private:
     std::deque<juce::String> porDescargar;
     std::set<juce::String> enCurso, fallidas;
     bool salir = false;
+    bool catalogoLocal = false;
     juce::OwnedArray<Hilo> hilos;
 
     JUCE_DECLARE_NON_COPYABLE (CargadorFotos)

@@ -12,4 +12,7 @@ namespace configuracion
     extern const char* const version;
     // Ed25519 public key (hexadecimal) a new manager must be signed with (Linux).
     extern const char* const clavePublica;
+    // SHA-1 thumbprint (hexadecimal) of the certificate a new manager must be
+    // signed with (Windows, besides the system's Authenticode check).
+    extern const char* const huellaFirmante;
 }

@@ -171,7 +171,7 @@ void Ventana::trasComprobar (gestor::Catalogo nuevo)
     juce::StringArray imagenes;
     for (const auto& p : catalogo.plugins)
         imagenes.add (p.imagen);
-    fotos.nuevaRonda (imagenes);
+    fotos.nuevaRonda (imagenes, catalogo.origenLocal);
 
     estado = textos::comprobado (juce::Time::getCurrentTime().formatted ("%H:%M"), configuracion::dominio);
     estadoError = false;

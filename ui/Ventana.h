@@ -74,7 +74,13 @@ public:
     // What the self-update fetches, replaces and trusts: always the build's
     // download base and key and the system's places (tests point them elsewhere).
     juce::String baseGestor { configuracion::baseDescargas };
+    // What a new manager's signature is checked against: the signer's
+    // thumbprint on Windows, the Ed25519 key on Linux.
+   #if JUCE_WINDOWS
+    juce::String claveGestor { configuracion::huellaFirmante };
+   #else
     juce::String claveGestor { configuracion::clavePublica };
+   #endif
     LugaresGestor lugaresGestor { LugaresGestor::delSistema() };
 
     // Shows the language button's tooltip as a hover bubble. It exists only

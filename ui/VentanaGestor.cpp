@@ -22,7 +22,7 @@ void Ventana::trabajoGestorNuevo()
                                              carpetaTrabajoPrivada (lugar.getParentDirectory(), lugar.getFileName()),
                                              lugaresGestor.programa, claveGestor,
                                              [this] { return ! threadShouldExit(); }, &cancelacion,
-                                             avanceDelTrabajo());
+                                             avanceDelTrabajo(), catalogo.sha256Gestor);
 
     if (resultado.failed())
     {

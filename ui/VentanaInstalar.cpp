@@ -48,10 +48,10 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
         const auto carpetaTrabajo = carpetaTrabajoPrivada (juce::File::getSpecialLocation (juce::File::tempDirectory),
                                                            "VorquelindraGestor");
 
-        resultado = instalarPlugins (lista, carpetaTrabajo, baseDescargas,
-                                     [this] (const juce::String& etiqueta) { ponerEstado (textos::descargando (etiqueta), false); },
-                                     [this] { return ! threadShouldExit(); },
-                                     carpetaVST3, carpetaAAX, &cancelacion, avanceDelTrabajo());
+        resultado = instalarLista (lista, carpetaTrabajo, baseDescargas,
+                                   [this] (const juce::String& etiqueta) { ponerEstado (textos::descargando (etiqueta), false); },
+                                   [this] { return ! threadShouldExit(); },
+                                   carpetaVST3, carpetaAAX, &cancelacion, avanceDelTrabajo());
 
         carpetaTrabajo.deleteRecursively (false);
     }

@@ -1,0 +1,218 @@
+#include "install/Paquete.h"
+#include "red/Copia.h"
+#include "red/Mensajes.h"
+#include "red/Texto.h"
+
+#include <zip.h>
+
+// Unpacking through libzip: it reads zip64 archives (more than 65,535 entries,
+// sizes past 4 GiB), checks every entry's CRC-32 as the entry is read to its
+// end (ZIP_CHECKCONS is left out: it refuses the zip64 archives that Info-ZIP's
+// zip -fz writes, which unzip reads). Our own rules sit on top: names never leave the target folder,
+// link entries and encrypted entries are refused, writes are checked, and no
+// entry is written past the size it declares.
+namespace
+{
+    struct CierreZip
+    {
+        void operator() (zip_t* z) const noexcept    { zip_discard (z); }
+    };
+
+    struct CierreEntrada
+    {
+        void operator() (zip_file_t* f) const noexcept { zip_fclose (f); }
+    };
+
+    using Zip = std::unique_ptr<zip_t, CierreZip>;
+    using EntradaAbierta = std::unique_ptr<zip_file_t, CierreEntrada>;
+
+    // One entry as a JUCE stream, so that the one checked copy loop writes it.
+    // A read error (a CRC mismatch at the entry's end, a broken deflate stream,
+    // an inconsistent size) ends the stream and is remembered.
+    class EntradaZip final : public juce::InputStream
+    {
+    public:
+        EntradaZip (zip_file_t* f, juce::int64 declarado) : archivo (f), tamano (declarado) {}
+
+        juce::int64 getTotalLength() override   { return tamano; }
+        bool isExhausted() override             { return fin; }
+        juce::int64 getPosition() override      { return posicion; }
+        bool setPosition (juce::int64) override { return false; }
+
+        int read (void* destino, int bytes) override
+        {
+            if (fin || bytes <= 0)
+                return 0;
+
+            const auto n = zip_fread (archivo, destino, (zip_uint64_t) bytes);
+
+            if (n <= 0)
+            {
+                fin = true;
+                error = n < 0;
+                return 0;
+            }
+
+            posicion += n;
+            return (int) n;
+        }
+
+        bool error = false;
+
+    private:
+        zip_file_t* archivo;
+        juce::int64 tamano, posicion = 0;
+        bool fin = false;
+    };
+
+    // A symbolic link as Unix zip tools store it, or a Windows reparse point.
+    bool esEnlace (zip_t* z, zip_uint64_t i)
+    {
+        zip_uint8_t sistema = 0;
+        zip_uint32_t atributos = 0;
+
+        if (zip_file_get_external_attributes (z, i, 0, &sistema, &atributos) != 0)
+            return true;
+
+        // The Unix file type sits in the high half; some tools put it there
+        // whatever system they name, so it is honoured for every system.
+        if (((atributos >> 16) & 0170000u) == 0120000u)
+            return true;
+
+        constexpr zip_uint32_t puntoDeReanalisis = 0x400;   // FILE_ATTRIBUTE_REPARSE_POINT
+        return (sistema == ZIP_OPSYS_DOS || sistema == ZIP_OPSYS_WINDOWS_NTFS || sistema == ZIP_OPSYS_VFAT)
+               && (atributos & puntoDeReanalisis) != 0;
+    }
+
+    juce::String nombreDe (const zip_stat_t& st)
+    {
+        // libzip gives names as UTF-8 (an old code page is converted); they
+        // still come from outside and are made valid text here.
+        return red::decodificar (st.name, std::strlen (st.name));
+    }
+
+    juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st,
+                                      const juce::File& carpeta, const juce::File& zip)
+    {
+       #if JUCE_WINDOWS
+        const auto ruta = nombreDe (st);
+       #else
+        const auto ruta = nombreDe (st).replaceCharacter ('\\', '/');
+       #endif
+
+        if (ruta.isEmpty())
+            return juce::Result::ok();
+
+        const auto destino = carpeta.getChildFile (ruta);
+
+        if (! destino.isAChildOf (carpeta))
+            return juce::Result::fail ("Entry " + ruta + " is outside the target directory");
+
+        if (ruta.endsWithChar ('/') || ruta.endsWithChar ('\\'))
+            return destino.createDirectory();
+
+        EntradaAbierta abierta (zip_fopen_index (z, i, 0));
+
+        if (abierta == nullptr)
+            return juce::Result::fail (mensajes::zipDanado (zip));
+
+        if (destino.exists() && ! destino.deleteFile())
+            return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
+
+        if (! destino.getParentDirectory().createDirectory())
+            return juce::Result::fail ("Failed to create target folder: " + destino.getParentDirectory().getFullPathName());
+
+        const auto declarado = (juce::int64) st.size;
+        EntradaZip entrada (abierta.get(), declarado);
+        juce::int64 escritos = 0;
+
+        {
+            // Unbuffered: copia::volcar learns each write's outcome at once.
+            juce::FileOutputStream salida (destino, 0);
+
+            if (salida.failedToOpen())
+                return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
+
+            // Reads one byte past the declared size, which makes libzip reach
+            // the entry's end and check its CRC there.
+            if (auto r = copia::volcar (entrada, salida, destino, declarado, escritos); r.failed())
+                return r;
+        }
+
+        // A bad CRC, a broken stream, more or fewer bytes than declared: the
+        // entry is corrupt or lies, and what was written of it goes.
+        if (entrada.error || escritos != declarado)
+        {
+            destino.deleteFile();
+            return juce::Result::fail (mensajes::zipDanado (zip));
+        }
+
+        if (destino.getSize() != declarado)
+            return juce::Result::fail (mensajes::discoLleno (destino));
+
+        if ((st.valid & ZIP_STAT_MTIME) != 0)
+        {
+            const juce::Time hora ((juce::int64) st.mtime * 1000);
+            destino.setCreationTime (hora);
+            destino.setLastModificationTime (hora);
+            destino.setLastAccessTime (hora);
+        }
+
+        return juce::Result::ok();
+    }
+}
+
+juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
+                                  const red::Avance& avance)
+{
+    if (! zip.existsAsFile())
+        return juce::Result::fail (mensajes::zipDanado (zip));
+
+    int error = 0;
+    Zip archivo (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error));
+
+    if (archivo == nullptr)
+        return juce::Result::fail (mensajes::zipDanado (zip));
+
+    const auto n = zip_get_num_entries (archivo.get(), 0);
+
+    if (n <= 0)
+        return juce::Result::fail (mensajes::zipDanado (zip));
+
+    // Checked for the whole archive before anything is written: a link would be
+    // created and a later entry of the same name written wherever it points;
+    // an encrypted entry cannot be checked at all.
+    constexpr auto necesarios = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_ENCRYPTION_METHOD;
+
+    for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
+    {
+        zip_stat_t st;
+        zip_stat_init (&st);
+
+        if (zip_stat_index (archivo.get(), i, 0, &st) != 0
+             || (st.valid & necesarios) != necesarios
+             || st.encryption_method != ZIP_EM_NONE
+             || st.size > (zip_uint64_t) std::numeric_limits<juce::int64>::max()
+             || esEnlace (archivo.get(), i))
+            return juce::Result::fail (mensajes::zipDanado (zip));
+    }
+
+    carpeta.createDirectory();
+
+    for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
+    {
+        zip_stat_t st;
+        zip_stat_init (&st);
+
+        if (zip_stat_index (archivo.get(), i, 0, &st) != 0)
+            return juce::Result::fail (mensajes::zipDanado (zip));
+
+        if (auto r = descomprimirEntrada (archivo.get(), i, st, carpeta, zip); r.failed())
+            return r;
+
+        if (avance)
+            avance ((juce::int64) i + 1, (juce::int64) n);
+    }
+
+    return juce::Result::ok();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Time limits of one transfer, so that a server that sends slowly, or sends
+// nothing while keeping the connection open, cannot hold a job for as long as
+// it likes.
+namespace red
+{
+    struct Limites
+    {
+        // Fails when fewer than minimoEnVentana bytes arrived during the last
+        // ventanaMs (about 550 bytes a second by default).
+        int ventanaMs = 30000;
+        juce::int64 minimoEnVentana = 16 * 1024;
+
+        // Fails when the whole transfer, connection included, takes longer. 0: no limit.
+        juce::int64 plazoTotalMs = 0;
+    };
+
+    // The catalogue and the pictures of a check: small, so two minutes each.
+    Limites limitesComprobacion();
+
+    // A package of the size the catalogue gives (0 when unknown): ten minutes
+    // plus the time it takes at 16 KiB a second.
+    Limites limitesPaquete (juce::int64 bytes);
+
+    // A stream whose reads end once a limit is passed. Reads are taken in
+    // small pieces so that a slow server is noticed between two of them.
+    class FlujoConPlazo final : public juce::InputStream
+    {
+    public:
+        FlujoConPlazo (std::unique_ptr<juce::InputStream> interior, const Limites& limites, double inicioMs);
+
+        juce::int64 getTotalLength() override  { return interior->getTotalLength(); }
+        bool isExhausted() override            { return vencido || interior->isExhausted(); }
+        juce::int64 getPosition() override     { return interior->getPosition(); }
+        bool setPosition (juce::int64) override { return false; }
+        int read (void* destino, int bytes) override;
+
+        // True once a limit was passed: the transfer is then a failed connection.
+        bool vencido = false;
+
+    private:
+        bool dentroDePlazo();
+
+        std::unique_ptr<juce::InputStream> interior;
+        Limites limites;
+        double inicio, inicioVentana;
+        juce::int64 leidos = 0, leidosAlEmpezarVentana = 0;
+    };
+}

@@ -1,0 +1,296 @@
+#include "install/Instalacion.h"
+#include "install/Paquete.h"
+#include "red/Mensajes.h"
+#include "plataforma/Plataforma.h"
+#include "Ayudas.h"
+#include "Paquetes.h"
+#include <gtest/gtest.h>
+
+// Packages as real tools make them (zip64 records, more than 65,535 entries)
+// and damaged ones, through the real install job: a damaged package is refused
+// and the installed bundle stays as it was.
+namespace
+{
+    struct Zips : public ::testing::Test
+    {
+        Zips()
+        {
+            p.id = "eco";
+            p.nombre = "Eco";
+            p.version = "2.0";
+            p.archivo = "Eco-2.0.zip";
+            p.bundle = "Eco";
+            viejo = prueba::crearBundle (s.vst3, "Eco.vst3", "1.0");
+            prueba::escribir (viejo.getChildFile ("Contents/x86_64-win/Eco.vst3"), "binario 1.0");
+        }
+
+        juce::Result instalar()
+        {
+            juce::Array<gestor::Plugin> lista;
+            lista.add (p);
+            return instalarPlugins (lista, s.carpeta / "tmp/VorquelindraGestor", paquetes.getFullPathName(),
+                                    [] (const juce::String&) {}, {}, s.vst3, s.aax);
+        }
+
+        juce::String versionInstalada()
+        {
+            gestor::Catalogo c;
+            c.plugins.add (p);
+            c.detectarInstaladas (s.vst3);
+            return c.plugins[0].versionInstalada;
+        }
+
+        juce::File zip() const { return paquetes.getChildFile (p.archivo); }
+
+        // Runs a program (python3, zip) and fails the test when it fails.
+        static void ejecutar (const juce::StringArray& orden)
+        {
+            juce::ChildProcess proceso;
+            ASSERT_TRUE (proceso.start (orden)) << orden.joinIntoString (" ");
+            const auto salida = proceso.readAllProcessOutput();
+            proceso.waitForProcessToFinish (120000);
+            ASSERT_EQ (proceso.getExitCode(), 0u) << salida;
+        }
+
+        // Flips one byte of the first place where marca is found in the file.
+        static void voltearByte (const juce::File& f, const char* marca)
+        {
+            juce::MemoryBlock datos;
+            f.loadFileAsData (datos);
+            auto* inicio = static_cast<char*> (datos.getData());
+            const auto* fin = inicio + datos.getSize();
+            const auto* donde = std::search (inicio, const_cast<char*> (fin), marca, marca + std::strlen (marca));
+            ASSERT_NE (donde, fin) << marca;
+            inicio[donde - inicio + 3] ^= 0x20;
+            f.replaceWithData (datos.getData(), datos.getSize());
+        }
+
+        prueba::Sandbox s;
+        juce::File paquetes { s.carpeta / utf8 ("paquetes \xc3\xb1") };   // a non-ASCII path reaches libzip
+        gestor::Plugin p;
+        juce::File viejo;
+    };
+
+    const juce::String bundleEco = "Eco 2.0/Eco.vst3";
+}
+
+TEST_F (Zips, UnPaqueteDanadoNoTocaElBundleInstalado)
+{
+    struct Caso
+    {
+        const char* que;
+        std::function<void (Zips&)> preparar;
+    };
+
+    const auto binario = juce::String ("CONTENIDO-DEL-BINARIO-") + juce::String::repeatedString ("x", 300);
+
+    const Caso casos[] = {
+        { "a flipped byte in a stored entry (CRC mismatch)",
+          [&] (Zips& z)
+          {
+              prueba::crearZip (z.zip(), prueba::juntar (prueba::entradasBundle (bundleEco, "2.0"),
+                                                         { { bundleEco + "/Contents/binario", binario } }), 0);
+              voltearByte (z.zip(), "CONTENIDO-DEL-BINARIO-");
+          } },
+        { "central-directory sizes inflated by 100",
+          [&] (Zips& z)
+          {
+              prueba::crearZip (z.zip(), { { bundleEco + "/Contents/binario", binario } }, 0);
+              prueba::cambiarCampoZip (z.zip(), 20, (juce::uint32) binario.length() + 100);
+              prueba::cambiarCampoZip (z.zip(), 24, (juce::uint32) binario.length() + 100);
+          } },
+        { "a flipped byte in a deflated entry",
+          [&] (Zips& z)
+          {
+              prueba::crearZip (z.zip(), { { bundleEco + "/Contents/binario", binario } }, 9);
+              juce::MemoryBlock datos;
+              z.zip().loadFileAsData (datos);
+              // Past the local header and the name: inside the deflate stream.
+              static_cast<char*> (datos.getData())[30 + bundleEco.length() + 20] ^= 0x01;
+              z.zip().replaceWithData (datos.getData(), datos.getSize());
+          } },
+        { "an announced size larger than the entry",
+          [&] (Zips& z)
+          {
+              prueba::crearZip (z.zip(), prueba::entradasBundle (bundleEco, "2.0"), 0);
+              prueba::cambiarCampoZip (z.zip(), 24, 1000);
+          } },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.que);
+        caso.preparar (*this);
+
+        EXPECT_EQ (instalar().getErrorMessage(), mensajes::zipDanado (zip()));
+        EXPECT_EQ (versionInstalada(), "1.0");
+        EXPECT_EQ (viejo.getChildFile ("Contents/x86_64-win/Eco.vst3").loadFileAsString(), "binario 1.0");
+        EXPECT_EQ (s.vst3.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+    }
+}
+
+TEST_F (Zips, HechosPorHerramientasConZip64)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "the zip tools are the Linux ones";
+   #else
+    const auto fuente = s.carpeta / "fuente";
+    prueba::crearBundle (fuente.getChildFile ("Eco 2.0"), "Eco.vst3", "2.0");
+    prueba::escribir (fuente.getChildFile ("Eco 2.0/Eco.vst3/Contents/x86_64-win/Eco.vst3"), "binario 2.0");
+    prueba::escribir (fuente.getChildFile ("Eco 2.0/LEEME.txt"), juce::String::repeatedString ("eco ", 5000));
+
+    // Python's zipfile writing a zip64 extra field for every (small) entry.
+    const juce::String python = "import os, sys, zipfile\n"
+                                "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                "    for raiz, carpetas, archivos in os.walk(sys.argv[1]):\n"
+                                "        for a in archivos:\n"
+                                "            ruta = os.path.join(raiz, a)\n"
+                                "            with open(ruta, 'rb') as f, z.open(os.path.relpath(ruta, sys.argv[1]), 'w', force_zip64=True) as e:\n"
+                                "                e.write(f.read())\n";
+
+    const std::pair<const char*, juce::StringArray> herramientas[] = {
+        { "python zip64", { "python3", "-c", python, fuente.getFullPathName(), zip().getFullPathName() } },
+        { "zip -fz", { "sh", "-c", "cd \"$0\" && zip -qr -fz \"$1\" .", fuente.getFullPathName(), zip().getFullPathName() } },
+        { "zip", { "sh", "-c", "cd \"$0\" && zip -qr \"$1\" .", fuente.getFullPathName(), zip().getFullPathName() } },
+    };
+
+    for (const auto& [nombre, orden] : herramientas)
+    {
+        SCOPED_TRACE (nombre);
+        zip().deleteFile();
+        paquetes.createDirectory();
+        ejecutar (orden);
+
+        const auto r = instalar();
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        EXPECT_EQ (versionInstalada(), "2.0");
+        EXPECT_EQ (viejo.getChildFile ("Contents/x86_64-win/Eco.vst3").loadFileAsString(), "binario 2.0");
+        prueba::escribir (viejo.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"Version\": \"1.0\" }");
+    }
+   #endif
+}
+
+TEST_F (Zips, ConMasDeSesentaYCincoMilEntradasSeInstalaEntero)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "the archive is made by Python";
+   #else
+    // 70,000 samples, the module description and the binary: zip64 end records.
+    const juce::String python = "import sys, zipfile\n"
+                                "b = 'Eco 2.0/Eco.vst3/Contents/'\n"
+                                "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
+                                "    for i in range(70000):\n"
+                                "        z.writestr(b + 'Resources/muestras/%05d.txt' % i, str(i))\n"
+                                "    z.writestr(b + 'Resources/moduleinfo.json', '{ \"Version\": \"2.0\" }')\n"
+                                "    z.writestr(b + 'x86_64-win/Eco.vst3', 'binario 2.0')\n";
+    paquetes.createDirectory();
+    ejecutar ({ "python3", "-c", python, zip().getFullPathName() });
+
+    const auto r = instalar();
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (versionInstalada(), "2.0");
+    EXPECT_EQ (viejo.getChildFile ("Contents/x86_64-win/Eco.vst3").loadFileAsString(), "binario 2.0");
+    EXPECT_EQ (viejo.getChildFile ("Contents/Resources/muestras").getNumberOfChildFiles (juce::File::findFiles), 70000);
+    EXPECT_EQ (viejo.getChildFile ("Contents/Resources/muestras/69999.txt").loadFileAsString(), "69999");
+   #endif
+}
+
+TEST_F (Zips, EntradasCifradasOEnlacesSeRechazan)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "the zip tool is the Linux one";
+   #else
+    const auto fuente = s.carpeta / "fuente";
+    prueba::crearBundle (fuente.getChildFile ("Eco 2.0"), "Eco.vst3", "2.0");
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (fuente.getChildFile ("Eco 2.0/Eco.vst3/Contents/enlace"), true));
+
+    const std::pair<const char*, juce::StringArray> casos[] = {
+        { "zip -P (encrypted)", { "sh", "-c", "cd \"$0\" && zip -qr -P secreto \"$1\" 'Eco 2.0/Eco.vst3/Contents/Resources'", fuente.getFullPathName(), zip().getFullPathName() } },
+        { "zip -y (a stored link)", { "sh", "-c", "cd \"$0\" && zip -qry \"$1\" .", fuente.getFullPathName(), zip().getFullPathName() } },
+    };
+
+    for (const auto& [nombre, orden] : casos)
+    {
+        SCOPED_TRACE (nombre);
+        zip().deleteFile();
+        paquetes.createDirectory();
+        ejecutar (orden);
+
+        EXPECT_EQ (instalar().getErrorMessage(), mensajes::zipDanado (zip()));
+        EXPECT_EQ (versionInstalada(), "1.0");
+    }
+   #endif
+}
+
+TEST (Sumas, Sha256DeUnArchivo)
+{
+    prueba::CarpetaTemporal t;
+    prueba::escribir (t / "abc", "abc");
+    prueba::escribir (t / "vacio", "");
+
+    EXPECT_EQ (plataforma::sha256 (t / "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ (plataforma::sha256 (t / "vacio"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ (plataforma::sha256 (t / "falta"), "");
+}
+
+TEST_F (Zips, ConSha256SoloSeInstalaElPaqueteQueCoincide)
+{
+    prueba::crearZip (zip(), prueba::entradasBundle (bundleEco, "2.0"));
+    const auto suma = plataforma::sha256 (zip());
+    ASSERT_EQ (suma.length(), 64);
+
+    struct Caso { const char* que; juce::String sha256; bool instala; };
+    const Caso casos[] = {
+        { "another package's checksum", juce::String::repeatedString ("0", 64), false },
+        { "not a checksum at all", "xyz", false },
+        { "one digit short", suma.dropLastCharacters (1), false },
+        { "none given", {}, true },
+        { "the right one, in capitals", suma.toUpperCase(), true },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        p.sha256 = c.sha256;
+        prueba::escribir (viejo.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"Version\": \"1.0\" }");
+
+        const auto r = instalar();
+
+        if (c.instala)
+        {
+            ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+            EXPECT_EQ (versionInstalada(), "2.0");
+        }
+        else
+        {
+            EXPECT_EQ (r.getErrorMessage(), "El paquete Eco-2.0.zip no coincide con su sha256 del cat" + utf8 ("\xc3\xa1") + "logo");
+            EXPECT_EQ (versionInstalada(), "1.0") << "nothing touched";
+        }
+    }
+}
+
+TEST (Sumas, HuellaDelFirmante)
+{
+    juce::MemoryBlock huella (20);
+    for (int i = 0; i < 20; ++i)
+        static_cast<juce::uint8*> (huella.getData())[i] = (juce::uint8) (0xa0 + i);
+
+    const juce::String hex = "a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3";
+
+    struct Caso { juce::String esperada; bool coincide; };
+    const Caso casos[] = {
+        { hex, true },
+        { hex.toUpperCase(), true },
+        { "A0:A1:A2:A3:A4:A5:A6:A7:A8:A9:AA:AB:AC:AD:AE:AF:B0:B1:B2:B3", true },
+        { "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af b0 b1 b2 b3", true },
+        { {}, false },                                      // no setting: nothing is trusted
+        { hex.dropLastCharacters (2), false },
+        { hex.replace ("b3", "b4"), false },
+        { hex.replace ("a0", "g0"), false },
+    };
+
+    for (const auto& c : casos)
+        EXPECT_EQ (plataforma::huellaCoincide (c.esperada, huella), c.coincide) << c.esperada;
+
+    EXPECT_FALSE (plataforma::huellaCoincide (hex, {})) << "no signer read: nothing matches";
+}

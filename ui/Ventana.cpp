@@ -2,7 +2,6 @@
 #include "ui/Aspecto.h"
 #include "ui/Diseno.h"
 #include "ui/Textos.h"
-#include "ui/Diseno.h"
 #include "gestor/Carpetas.h"
 #include "gestor/Comprobacion.h"
 #include "gestor/Datos.h"

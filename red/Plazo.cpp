@@ -4,7 +4,14 @@ namespace red
 {
     namespace
     {
-        constexpr int pieza = 1024;          // at curl's floor of 100 B/s, about ten seconds
+        // Pieces start small, so that a slow server is noticed between two of
+        // them (at curl's floor of 100 B/s, 1 KiB is about ten seconds), and
+        // grow while data comes at once: JUCE's stream moves what is left of
+        // its buffer down after every read, so small reads of a fast transfer
+        // cost a copy of that buffer each.
+        constexpr int piezaMinima = 1024;
+        constexpr int piezaMaxima = 65536;
+        constexpr double rapidaMs = 20, lentaMs = 500;
         constexpr double rafagaMs = 250;     // a read returns at least this often while data flows
         double ahora()                       { return juce::Time::getMillisecondCounterHiRes(); }
     }
@@ -60,10 +67,17 @@ namespace red
                 break;
             }
 
+            const auto antes = ahora();
             const auto n = interior->read (static_cast<char*> (destino) + total, juce::jmin (pieza, bytes - total));
+            const auto duracion = ahora() - antes;
 
             if (n <= 0)
                 break;
+
+            if (duracion < rapidaMs)
+                pieza = juce::jmin (pieza * 2, piezaMaxima);
+            else if (duracion > lentaMs)
+                pieza = juce::jmax (pieza / 2, piezaMinima);
 
             total += n;
             leidos += n;

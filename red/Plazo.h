@@ -26,7 +26,8 @@ namespace red
     Limites limitesPaquete (juce::int64 bytes);
 
     // A stream whose reads end once a limit is passed. Reads are taken in
-    // small pieces so that a slow server is noticed between two of them.
+    // pieces, small while data is slow, so that a slow server is noticed
+    // between two of them.
     class FlujoConPlazo final : public juce::InputStream
     {
     public:
@@ -48,5 +49,6 @@ namespace red
         Limites limites;
         double inicio, inicioVentana;
         juce::int64 leidos = 0, leidosAlEmpezarVentana = 0;
+        int pieza = 1024;   // bytes asked of the stream at a time; see read()
     };
 }

@@ -368,7 +368,8 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnaDescarga)
 
 // While bytes flow, a bar over the footer rule shows how much has come; idle,
 // there is none. The server holds the package at about 30 % and 70 % of its
-// body (on the download's 64 KiB reads, which JUCE's stream fills whole).
+// body. A read that the pause cuts short is reported once it is whole, so the
+// bar may stand up to one read (64 KiB) short of the pause.
 TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
 {
     const auto zip = s.carpeta / "Nuevo-1.0.zip";
@@ -403,17 +404,18 @@ TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
     v.baseDescargas = servidor.direccion ("/");
     tarjetaDe (v, "nuevo").boton.triggerClick();
 
-    // Where the bar stands with the first n bytes in: within the half percent
-    // the window waits for before it repaints.
+    // Where the bar stands with the first n bytes in. It may lag by one read
+    // and by the half percent the window waits for before it repaints.
     auto en = [&] (size_t n) { return (double) v.getWidth() * (double) n / (double) datos.getSize(); };
+    auto cerca = [&] (size_t n) { return en (n - (size_t) copia::tamanoBloque) - 6; };
 
-    ASSERT_TRUE (prueba::esperar ([&] { return largo() >= en (pausas[0]) - 6; })) << largo();
+    ASSERT_TRUE (prueba::esperar ([&] { return largo() >= cerca (pausas[0]); })) << largo();
     const auto primero = largo();
     EXPECT_LE (primero, en (pausas[0]) + 1);
     EXPECT_TRUE (v.isThreadRunning());
 
     servidor.soltar();
-    ASSERT_TRUE (prueba::esperar ([&] { return largo() >= en (pausas[1]) - 6; })) << largo();
+    ASSERT_TRUE (prueba::esperar ([&] { return largo() >= cerca (pausas[1]); })) << largo();
     const auto segundo = largo();
     EXPECT_LE (segundo, en (pausas[1]) + 1);
     EXPECT_GT (segundo, primero);

@@ -154,5 +154,5 @@ bool medirInstalacion (int rondas)
     const auto titulo = "1. Install throughput: one package of " + juce::String (juce::roundToInt (zip.getSize() / 1.0e6))
                         + " MB (" + juce::String (archivosGrandes) + " large files, " + juce::String (archivosPequenos)
                         + " small ones; VST3 + AAX) over loopback HTTP, median of " + juce::String (rondas);
-    return medida::informar (titulo, "instalarPlugins", a, "curl -o + unzip + cp -r", b, 1.2);
+    return medida::informar (titulo, "instalarPlugins", a, "curl -o + unzip + cp -r", b, 0.8);
 }

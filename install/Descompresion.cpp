@@ -4,6 +4,9 @@
 #include "red/Texto.h"
 
 #include <zip.h>
+#include <algorithm>
+#include <optional>
+#include <set>
 
 // Unpacking through libzip: it reads zip64 archives (more than 65,535 entries,
 // sizes past 4 GiB), checks every entry's CRC-32 as the entry is read to its
@@ -91,8 +94,9 @@ namespace
         return red::decodificar (st.name, std::strlen (st.name));
     }
 
+    // escrito: the file or folder the entry became, once it did.
     juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st,
-                                      const juce::File& carpeta, const juce::File& zip)
+                                      const juce::File& carpeta, const juce::File& zip, juce::File& escrito)
     {
        #if JUCE_WINDOWS
         const auto ruta = nombreDe (st);
@@ -109,7 +113,10 @@ namespace
             return juce::Result::fail ("Entry " + ruta + " is outside the target directory");
 
         if (ruta.endsWithChar ('/') || ruta.endsWithChar ('\\'))
+        {
+            escrito = destino;
             return destino.createDirectory();
+        }
 
         EntradaAbierta abierta (zip_fopen_index (z, i, 0));
 
@@ -158,12 +165,13 @@ namespace
             destino.setLastAccessTime (hora);
         }
 
+        escrito = destino;
         return juce::Result::ok();
     }
 }
 
 juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
-                                  const red::Avance& avance)
+                                  const red::Avance& avance, bool sincronizar)
 {
     if (! zip.existsAsFile())
         return juce::Result::fail (mensajes::zipDanado (zip));
@@ -198,6 +206,11 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
     }
 
     carpeta.createDirectory();
+    std::optional<copia::Sincronizador> sincronizador;
+    std::set<juce::String> carpetas { carpeta.getFullPathName() };
+
+    if (sincronizar)
+        sincronizador.emplace();
 
     for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
     {
@@ -207,11 +220,38 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
         if (zip_stat_index (archivo.get(), i, 0, &st) != 0)
             return juce::Result::fail (mensajes::zipDanado (zip));
 
-        if (auto r = descomprimirEntrada (archivo.get(), i, st, carpeta, zip); r.failed())
+        juce::File escrito;
+
+        if (auto r = descomprimirEntrada (archivo.get(), i, st, carpeta, zip, escrito); r.failed())
             return r;
+
+        if (sincronizador && escrito != juce::File())
+        {
+            if (escrito.existsAsFile())
+                sincronizador->anadir (escrito);
+
+            for (auto f = escrito.isDirectory() ? escrito : escrito.getParentDirectory();
+                 f.isAChildOf (carpeta); f = f.getParentDirectory())
+                carpetas.insert (f.getFullPathName());
+        }
 
         if (avance)
             avance ((juce::int64) i + 1, (juce::int64) n);
+    }
+
+    if (sincronizador)
+    {
+        // Inner folders first: a longer path is never the parent of a shorter one.
+        juce::Array<juce::File> ordenadas;
+
+        for (auto c = carpetas.rbegin(); c != carpetas.rend(); ++c)
+            ordenadas.add (juce::File (*c));
+
+        std::stable_sort (ordenadas.begin(), ordenadas.end(), [] (const juce::File& a, const juce::File& b)
+                          { return a.getFullPathName().length() > b.getFullPathName().length(); });
+
+        if (! sincronizador->terminar (ordenadas))
+            return juce::Result::fail (mensajes::noSePuedeEscribir (carpeta));
     }
 
     return juce::Result::ok();

@@ -1,6 +1,7 @@
 #include "install/Instalacion.h"
 #include "red/Descarga.h"
 #include "install/Paquete.h"
+#include "install/Reemplazo.h"
 #include "install/Suma.h"
 #include "red/Mensajes.h"
 #include "gestor/NombreArchivo.h"
@@ -41,6 +42,17 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
     carpetaTrabajo.deleteRecursively (false);
     carpetaTrabajo.createDirectory();
 
+    // Packages are unpacked beside the plugin folders, from where their
+    // bundles are moved into place; where that folder cannot be made, in the
+    // working folder, from where they are copied. Gone whatever the outcome.
+    auto desempaque = carpetaPreparacion (carpetaVST3);
+    const bool mover = carpetaVST3.getParentDirectory().createDirectory() && desempaque.createDirectory();
+
+    if (! mover)
+        desempaque = carpetaTrabajo;
+
+    const juce::ScopeGuard borrarDesempaque { [&] { if (mover) desempaque.deleteRecursively (false); } };
+
     juce::Array<juce::File> desempaquetados;
     juce::StringArray usados;   // compared without letter case, as Windows names are
     juce::StringArray nombres;
@@ -68,7 +80,7 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
         // Two entries with the same id never share their unpacked files: a
         // repeated id goes one level down, into a folder named after its list
         // position that no id or package of the list uses.
-        auto carpeta = carpetaTrabajo.getChildFile (p.id);
+        auto carpeta = desempaque.getChildFile (p.id);
 
         if (usados.contains (p.id, true))
         {
@@ -78,12 +90,12 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                 aparte << "-";
 
             usados.add (aparte);
-            carpeta = carpetaTrabajo.getChildFile (aparte).getChildFile (p.id);
+            carpeta = desempaque.getChildFile (aparte).getChildFile (p.id);
         }
 
         usados.add (p.id);
 
-        if (const auto r = descomprimirPaquete (zip, carpeta, avance); r.failed())
+        if (const auto r = descomprimirPaquete (zip, carpeta, avance, mover); r.failed())
             return r;
 
         zip.deleteFile();
@@ -95,7 +107,7 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
 
     for (int i = 0; i < desempaquetados.size(); ++i)
     {
-        if (const auto r = instalarBundles (desempaquetados.getReference (i), carpetaVST3, carpetaAAX); r.failed())
+        if (const auto r = instalarBundles (desempaquetados.getReference (i), carpetaVST3, carpetaAAX, mover); r.failed())
             return r;
 
         if (avance)

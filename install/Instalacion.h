@@ -4,8 +4,11 @@
 #include "red/Red.h"
 #include <functional>
 
-// Downloads and unpacks every package of the list into carpetaTrabajo, and only
-// when all of them are unpacked copies their bundles into the plugin folders.
+// Downloads every package of the list into carpetaTrabajo and unpacks it into
+// a folder of the job beside the plugin folders (carpetaPreparacion; the
+// working folder where that cannot be made), and only when all of them are
+// unpacked moves their bundles into the plugin folders. Call it while holding
+// plataforma::CerrojoInstalacion.
 // origen is the download base address (starting with "http") or the folder that
 // holds the packages. progreso is told the label of each plugin before its
 // download; seguir and cancelacion go to every download; avance, when given,

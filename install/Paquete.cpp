@@ -2,34 +2,44 @@
 #include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "install/Reemplazo.h"
+#include <algorithm>
 
 // Unpacking (descomprimirPaquete) is in install/Descompresion.cpp.
 
 juce::Result instalarBundles (const juce::File& carpeta,
                               const juce::File& carpetaVST3,
-                              const juce::File& carpetaAAX)
+                              const juce::File& carpetaAAX,
+                              bool mover)
 {
-    int instalados = 0;
+    juce::Array<juce::File> bundles;
 
     // Bundle names are matched here rather than by the walk's wildcard, which
-    // follows the file system's letter case: X.VST3 is a bundle too.
+    // follows the file system's letter case: X.VST3 is a bundle too. The whole
+    // walk comes first: a bundle moved away takes what is inside it along.
     for (const auto& elemento : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findDirectories))
     {
         const auto bundle = elemento.getFile();
 
-        if (! bundle.hasFileExtension ("vst3;aaxplugin"))
-            continue;
-
         // A bundle directly inside another one travels with its parent.
-        if (bundle.getParentDirectory().hasFileExtension ("vst3;aaxplugin"))
-            continue;
+        if (bundle.hasFileExtension ("vst3;aaxplugin")
+            && ! bundle.getParentDirectory().hasFileExtension ("vst3;aaxplugin"))
+            bundles.add (bundle);
+    }
+
+    int instalados = 0;
+
+    for (const auto& bundle : bundles)
+    {
+        // One that holds a later bundle deeper down stays, for that one to be found.
+        const auto contieneOtro = std::any_of (bundles.begin(), bundles.end(),
+                                               [&] (const juce::File& b) { return b.isAChildOf (bundle); });
 
         const auto destino = (bundle.hasFileExtension ("aaxplugin") ? carpetaAAX : carpetaVST3)
                                  .getChildFile (bundle.getFileName());
 
         destino.getParentDirectory().createDirectory();
 
-        if (auto r = reemplazarBundle (bundle, destino); r.failed())
+        if (auto r = reemplazarBundle (bundle, destino, mover && ! contieneOtro); r.failed())
             return r;
 
         ++instalados;

@@ -3,10 +3,13 @@
 #include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
+#include <cstring>
 #include <optional>
 
 namespace
 {
+    constexpr char prefijoPreparacion[] = ".Vorquelindra-preparacion-";
+
     // What a hidden name in a plugin folder stands for.
     struct Resto
     {
@@ -154,7 +157,7 @@ namespace
     }
 }
 
-juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino)
+juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover)
 {
     const auto id = plataforma::identificadorUnico();
     const auto nuevo = hermano (destino, "nuevo", id);
@@ -164,8 +167,11 @@ juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& desti
 
     pasos::paso ("antes de copiar");
 
-    // Every file and folder of the copy on disk before anything points at it.
-    if (copia::copiarCarpeta (bundle, nuevo, true).failed())
+    // Every file and folder of the staged bundle on disk before anything
+    // points at it: a moved one was forced to disk as it was unpacked.
+    const bool movido = mover && ! bundle.isSymbolicLink() && plataforma::renombrar (bundle, nuevo);
+
+    if (! movido && copia::copiarCarpeta (bundle, nuevo, true).failed())
     {
         borrar (nuevo);
         return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
@@ -259,8 +265,22 @@ void recuperarCarpeta (const juce::File& carpeta)
     plataforma::sincronizarCarpeta (carpeta);
 }
 
+juce::File carpetaPreparacion (const juce::File& carpetaVST3)
+{
+    return carpetaVST3.getSiblingFile (prefijoPreparacion + plataforma::identificadorUnico());
+}
+
 void recuperarInstalacion (const juce::File& carpetaVST3, const juce::File& carpetaAAX)
 {
     recuperarCarpeta (carpetaVST3);
     recuperarCarpeta (carpetaAAX);
+
+    // Nothing in an unpacking folder is installed; the lock says its job is dead.
+    const auto padre = carpetaVST3.getParentDirectory();
+
+    if (padre.isDirectory())
+        for (const auto& e : juce::RangedDirectoryIterator (padre, false, juce::String (prefijoPreparacion) + "*", juce::File::findDirectories,
+                                                            juce::File::FollowSymlinks::no))
+            if (esId (e.getFile().getFileName().substring ((int) std::strlen (prefijoPreparacion))))
+                borrar (e.getFile());
 }

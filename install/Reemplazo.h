@@ -15,7 +15,19 @@
 // Puts the bundle folder at destino. Fails with "No se puede reemplazar " when
 // the old one cannot be set aside (a host holds it), "No se puede copiar en "
 // otherwise; after a failure the old bundle is in place and nothing is left.
-juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino);
+// mover: the bundle is ours to consume (unpacked by this job beside the plugin
+// folders and already forced to disk) and is renamed into its staged name
+// instead of copied; where that rename cannot be done (another volume) it is
+// copied after all.
+juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover = false);
+
+// A folder of this job alone for unpacking packages, beside the VST3 folder:
+//   <parent of the VST3 folder>/.Vorquelindra-preparacion-<id>
+// On the plugin folders' volume, so that unpacked bundles reach their place by
+// a rename and get the plugin folders' permissions rather than the temporary
+// folder's; outside the VST3 folder, where hosts scan for plugins and would
+// find half-unpacked bundles. Not created here.
+juce::File carpetaPreparacion (const juce::File& carpetaVST3);
 
 // Rolls every journal of the folder forward or back and removes what an
 // interrupted replacement left: a destination missing while its set-aside copy
@@ -25,5 +37,6 @@ juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& desti
 // which earlier versions used).
 void recuperarCarpeta (const juce::File& carpeta);
 
-// Both plugin folders.
+// Both plugin folders, and the unpacking folders that interrupted jobs left
+// beside the VST3 folder.
 void recuperarInstalacion (const juce::File& carpetaVST3, const juce::File& carpetaAAX);

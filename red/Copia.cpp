@@ -1,7 +1,7 @@
 #include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
-#include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -102,7 +102,7 @@ namespace copia
         // The copy of a folder, noting every file and folder made; each folder
         // comes after what it holds.
         juce::Result copiarArbol (const juce::File& origen, const juce::File& destino,
-                                  juce::Array<juce::File>& archivos, juce::Array<juce::File>& carpetas)
+                                  Sincronizador* sincronizador, juce::Array<juce::File>& carpetas)
         {
             if (origen.isSymbolicLink() || ! destino.createDirectory())
                 return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
@@ -118,55 +118,95 @@ namespace copia
                 if (auto r = copiarArchivo (hijo, copia); r.failed())
                     return r;
 
-                archivos.add (copia);
+                if (sincronizador != nullptr)
+                    sincronizador->anadir (copia);
             }
 
             for (const auto& hijo : origen.findChildFiles (juce::File::findDirectories, false))
-                if (auto r = copiarArbol (hijo, destino.getChildFile (hijo.getFileName()), archivos, carpetas); r.failed())
+                if (auto r = copiarArbol (hijo, destino.getChildFile (hijo.getFileName()), sincronizador, carpetas); r.failed())
                     return r;
 
             carpetas.add (destino);
             return juce::Result::ok();
         }
-
-        // One fsync for each file, all after the last write and several at a
-        // time, so the file system commits them together instead of one disk
-        // flush per file in turn; then the folders, inner ones first.
-        bool sincronizarTodo (const juce::Array<juce::File>& archivos, const juce::Array<juce::File>& carpetas)
-        {
-            std::atomic<int> siguiente { 0 };
-            std::atomic<bool> ok { true };
-            std::vector<std::thread> hilos;
-
-            for (int h = 0; h < 8; ++h)
-                hilos.emplace_back ([&]
-                {
-                    for (int i = siguiente++; i < archivos.size(); i = siguiente++)
-                        if (! plataforma::sincronizarArchivo (archivos.getReference (i)))
-                            ok = false;
-                });
-
-            for (auto& hilo : hilos)
-                hilo.join();
-
-            for (const auto& carpeta : carpetas)
-                if (! plataforma::sincronizarCarpeta (carpeta))
-                    ok = false;
-
-            return ok;
-        }
     }
 
     juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar)
     {
-        juce::Array<juce::File> archivos, carpetas;
+        juce::Array<juce::File> carpetas;
+        std::optional<Sincronizador> sincronizador;
 
-        if (auto r = copiarArbol (origen, destino, archivos, carpetas); r.failed())
+        if (sincronizar)
+            sincronizador.emplace();
+
+        if (auto r = copiarArbol (origen, destino, sincronizador ? &*sincronizador : nullptr, carpetas); r.failed())
             return r;
 
-        if (sincronizar && ! sincronizarTodo (archivos, carpetas))
+        if (sincronizador && ! sincronizador->terminar (carpetas))
             return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
 
         return juce::Result::ok();
+    }
+
+    // Several at a time: a lone fsync leaves the disk's queue short.
+    Sincronizador::Sincronizador()
+    {
+        for (int h = 0; h < 8; ++h)
+            hilos.emplace_back ([this] { trabajar(); });
+    }
+
+    Sincronizador::~Sincronizador()
+    {
+        terminar();
+    }
+
+    void Sincronizador::anadir (const juce::File& archivo)
+    {
+        {
+            const std::lock_guard<std::mutex> l (candado);
+            pendientes.push_back (archivo);
+        }
+
+        aviso.notify_one();
+    }
+
+    void Sincronizador::trabajar()
+    {
+        std::unique_lock<std::mutex> l (candado);
+
+        for (;;)
+        {
+            aviso.wait (l, [this] { return fin || ! pendientes.empty(); });
+
+            if (pendientes.empty())
+                return;
+
+            const auto archivo = pendientes.front();
+            pendientes.pop_front();
+            l.unlock();
+            const auto hecho = plataforma::sincronizarArchivo (archivo);
+            l.lock();
+            ok = ok && hecho;
+        }
+    }
+
+    bool Sincronizador::terminar (const juce::Array<juce::File>& carpetas)
+    {
+        {
+            const std::lock_guard<std::mutex> l (candado);
+            fin = true;
+        }
+
+        aviso.notify_all();
+
+        for (auto& hilo : hilos)
+            if (hilo.joinable())
+                hilo.join();
+
+        for (const auto& carpeta : carpetas)
+            if (! plataforma::sincronizarCarpeta (carpeta))
+                ok = false;
+
+        return ok;
     }
 }

@@ -1,15 +1,22 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 // Byte copies: the one read/write loop that downloads, text reads, unpacking
 // and file copies share, and checked file and folder copies that never take a
 // short write for success and never follow symbolic links. Worker thread only.
 namespace copia
 {
-    inline constexpr int tamanoBloque = 65536;
+    // Large enough that one read drains what JUCE's HTTP stream has buffered
+    // from a fast transfer (smaller reads each move the rest of that buffer).
+    inline constexpr int tamanoBloque = 1 << 20;
 
     struct Volcado
     {
@@ -39,4 +46,31 @@ namespace copia
     // sincronizar forces every file and every folder of the copy to disk, one
     // fsync each, once the last file is written.
     juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
+
+    // Forces files to disk on threads of its own while the caller goes on
+    // writing others, so that the disk's work overlaps the writer's instead of
+    // following it; the file system also commits them together instead of one
+    // flush per file in turn. Each file once, after its last byte.
+    class Sincronizador
+    {
+    public:
+        Sincronizador();
+        ~Sincronizador();   // waits for what was added
+
+        // Worker thread; a closed file.
+        void anadir (const juce::File& archivo);
+
+        // Waits for every file added, then forces the folders to disk in the
+        // order given (inner ones first). False when any of it failed.
+        bool terminar (const juce::Array<juce::File>& carpetas = {});
+
+    private:
+        void trabajar();
+
+        std::mutex candado;
+        std::condition_variable aviso;
+        std::deque<juce::File> pendientes;
+        bool fin = false, ok = true;
+        std::vector<std::thread> hilos;
+    };
 }

@@ -7,10 +7,11 @@ namespace red
         // Pieces start small, so that a slow server is noticed between two of
         // them (at curl's floor of 100 B/s, 1 KiB is about ten seconds), and
         // grow while data comes at once: JUCE's stream moves what is left of
-        // its buffer down after every read, so small reads of a fast transfer
-        // cost a copy of that buffer each.
+        // its buffer down after every read, and one turn of curl can leave a
+        // megabyte or more there, so small reads of a fast transfer cost a
+        // copy of that buffer each.
         constexpr int piezaMinima = 1024;
-        constexpr int piezaMaxima = 65536;
+        constexpr int piezaMaxima = 1 << 20;
         constexpr double rapidaMs = 20, lentaMs = 500;
         constexpr double rafagaMs = 250;     // a read returns at least this often while data flows
         double ahora()                       { return juce::Time::getMillisecondCounterHiRes(); }
@@ -33,6 +34,33 @@ namespace red
     FlujoConPlazo::FlujoConPlazo (std::unique_ptr<juce::InputStream> i, const Limites& l, double inicioMs)
         : interior (std::move (i)), limites (l), inicio (inicioMs), inicioVentana (ahora())
     {
+        if (auto* web = dynamic_cast<juce::WebInputStream*> (interior.get()); web != nullptr && limites.plazoTotalMs > 0)
+            vigia = std::thread ([this, web] { vigilar (web, inicio + (double) limites.plazoTotalMs); });
+    }
+
+    FlujoConPlazo::~FlujoConPlazo()
+    {
+        {
+            const std::lock_guard<std::mutex> l (candado);
+            cerrando = true;
+        }
+
+        aviso.notify_all();
+
+        if (vigia.joinable())
+            vigia.join();
+    }
+
+    void FlujoConPlazo::vigilar (juce::WebInputStream* web, double finMs)
+    {
+        const auto resto = std::chrono::duration<double, std::milli> (juce::jmax (0.0, finMs - ahora()));
+        std::unique_lock<std::mutex> l (candado);
+
+        if (aviso.wait_for (l, resto, [this] { return cerrando; }))
+            return;
+
+        vencido = true;
+        web->cancel();
     }
 
     bool FlujoConPlazo::dentroDePlazo()

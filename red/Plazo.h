@@ -1,6 +1,10 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 // Time limits of one transfer, so that a server that sends slowly, or sends
 // nothing while keeping the connection open, cannot hold a job for as long as
@@ -27,11 +31,14 @@ namespace red
 
     // A stream whose reads end once a limit is passed. Reads are taken in
     // pieces, small while data is slow, so that a slow server is noticed
-    // between two of them.
+    // between two of them. The whole transfer's deadline also ends a read
+    // that is blocked when it passes: the pieces of a fast transfer are large,
+    // and a server that then slows to a trickle could hold one for hours.
     class FlujoConPlazo final : public juce::InputStream
     {
     public:
         FlujoConPlazo (std::unique_ptr<juce::InputStream> interior, const Limites& limites, double inicioMs);
+        ~FlujoConPlazo() override;
 
         juce::int64 getTotalLength() override  { return interior->getTotalLength(); }
         bool isExhausted() override            { return vencido || interior->isExhausted(); }
@@ -40,10 +47,16 @@ namespace red
         int read (void* destino, int bytes) override;
 
         // True once a limit was passed: the transfer is then a failed connection.
-        bool vencido = false;
+        std::atomic<bool> vencido { false };
 
     private:
         bool dentroDePlazo();
+        void vigilar (juce::WebInputStream* web, double finMs);
+
+        std::mutex candado;
+        std::condition_variable aviso;
+        bool cerrando = false;
+        std::thread vigia;
 
         std::unique_ptr<juce::InputStream> interior;
         Limites limites;

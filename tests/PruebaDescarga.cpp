@@ -121,7 +121,7 @@ TEST_F (Descargas, DireccionesDeArchivo)
 
 TEST_F (Descargas, CancelarEntreBloques)
 {
-    servidor.poner ("/grande", Respuesta::datos (bytesDePrueba (1 << 20)));
+    servidor.poner ("/grande", Respuesta::datos (bytesDePrueba (4 << 20)));
 
     auto r = descargar (juce::URL (servidor.direccion ("/grande")), destino, [] { return false; });
     EXPECT_EQ (r.getErrorMessage(), "cancelado");
@@ -232,6 +232,31 @@ TEST_F (Descargas, UnServidorQueGoteaFallaDentroDeSuPlazo)
             EXPECT_EQ (destino.getSize(), (juce::int64) c.cuerpo);
         }
     }
+}
+
+// A server that sends fast, so that reads grow large, then stops in the middle
+// of one while keeping the connection: the whole transfer's deadline still
+// ends it, well before the connection's own stall limit would.
+TEST_F (Descargas, UnaLecturaDetenidaTerminaEnElPlazoTotal)
+{
+    red::Limites limites;
+    limites.ventanaMs = 600000;
+    limites.plazoTotalMs = 2000;
+
+    auto detenida = Respuesta::datos (bytesDePrueba (8 << 20));
+    detenida.pausas = { (size_t) 6 << 20 };
+    servidor.poner ("/detenida", detenida);
+    const auto direccion = servidor.direccion ("/detenida");
+
+    EXPECT_EQ (descargar (juce::URL (direccion), destino, {}, nullptr, {}, 0, limites).getErrorMessage(),
+               "HTTP 0: " + direccion);
+
+    auto flujo = red::abrir (juce::URL (direccion), nullptr, limites);
+    EXPECT_FALSE (red::leerTexto (flujo, 16 << 20).has_value());
+    EXPECT_TRUE (flujo.vencido());
+
+    servidor.soltar();
+    servidor.soltar();
 }
 
 TEST (Plazos, LosDeCadaTransferencia)

@@ -1,4 +1,6 @@
 #include "install/Instalacion.h"
+#include "install/Pasos.h"
+#include "gestor/Carpetas.h"
 #include "red/Mensajes.h"
 #include "red/Copia.h"
 #include "ui/Ventana.h"
@@ -10,6 +12,7 @@
 #include "Paquetes.h"
 #include "ServidorPrueba.h"
 #include <gtest/gtest.h>
+#include <map>
 
 using prueba::Respuesta;
 
@@ -99,11 +102,75 @@ TEST_F (Instalacion, ActualizaLosTres)
     EXPECT_EQ (etiquetas.joinIntoString ("|"), "Eco (1/3)|Sala (2/3)|Raro (3/3)");
     EXPECT_EQ (instaladas(), "1.1,2.0,1.3");
 
-    juce::StringArray dentro;
-    for (const auto& f : trabajo.findChildFiles (juce::File::findFilesAndDirectories, false))
-        dentro.add (f.getFileName());
-    dentro.sort (false);
-    EXPECT_EQ (dentro.joinIntoString (","), "eco,raro,sala") << "the leftover is cleared first, each zip goes once unpacked";
+    EXPECT_EQ (trabajo.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+        << "the leftover is cleared first, each zip goes once unpacked";
+    EXPECT_EQ (prueba::ocultosEn (s.comunes), "") << "nothing unpacked is left beside the plugin folders";
+}
+
+namespace
+{
+    // Each unpacked file's identity (inode, file index) the moment the first
+    // bundle is about to be staged.
+    std::map<juce::String, juce::uint64> identidades;
+
+    void anotarDesempaquetados (const char* paso)
+    {
+        if (! identidades.empty() || juce::String (paso) != "antes de copiar")
+            return;
+
+        const auto comunes = gestor::carpetaVST3().getParentDirectory();
+
+        for (const auto& d : comunes.findChildFiles (juce::File::findDirectories, false, ".Vorquelindra-preparacion-*"))
+            for (const auto& e : juce::RangedDirectoryIterator (d, true, "*", juce::File::findFiles))
+                identidades[e.getFile().getRelativePathFrom (d).replaceCharacter ('\\', '/')] = e.getFile().getFileIdentifier();
+    }
+}
+
+// Bundles are unpacked beside the plugin folders and renamed into place: the
+// installed files are the unpacked ones, not copies. A bundle holding another
+// that the walk installs on its own is copied, so that both arrive.
+TEST_F (Instalacion, LosBundlesLleganSinCopiarse)
+{
+    lista = { plugin ("eco", "Eco", "1.1") };
+    prueba::crearZip (paquetes.getChildFile ("Eco-1.1.zip"),
+                      prueba::juntar (prueba::juntar (prueba::entradasBundle ("Eco/Eco.vst3", "1.1"),
+                                                      prueba::entradasBundle ("Eco/Eco.aaxplugin", "1.1")),
+                                      prueba::entradasBundle ("Eco/Marco.vst3/Contents/Dentro.aaxplugin", "1.1")));
+
+    identidades.clear();
+    pasos::ponerGancho (anotarDesempaquetados);
+    const auto r = instalar (paquetes.getFullPathName());
+    pasos::ponerGancho (nullptr);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    ASSERT_FALSE (identidades.empty());
+
+    const auto identidad = [] (const juce::File& f) { return f.getFileIdentifier(); };
+    const auto moduleinfo = juce::String ("/Contents/Resources/moduleinfo.json");
+
+    EXPECT_EQ (identidad (s.vst3.getChildFile ("Eco.vst3" + moduleinfo)), identidades["eco/Eco/Eco.vst3" + moduleinfo]);
+    EXPECT_EQ (identidad (s.aax.getChildFile ("Eco.aaxplugin" + moduleinfo)), identidades["eco/Eco/Eco.aaxplugin" + moduleinfo]);
+    EXPECT_EQ (identidad (s.aax.getChildFile ("Dentro.aaxplugin" + moduleinfo)),
+               identidades["eco/Eco/Marco.vst3/Contents/Dentro.aaxplugin" + moduleinfo]);
+
+    const auto enMarco = s.vst3.getChildFile ("Marco.vst3/Contents/Dentro.aaxplugin" + moduleinfo);
+    ASSERT_TRUE (enMarco.existsAsFile());
+    EXPECT_NE (identidad (enMarco), identidades["eco/Eco/Marco.vst3/Contents/Dentro.aaxplugin" + moduleinfo]);
+
+    EXPECT_EQ (prueba::ocultosEn (s.comunes), "");
+    EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
+    EXPECT_EQ (prueba::ocultosEn (s.aax), "");
+}
+
+// A failure after some packages were unpacked leaves nothing of them beside
+// the plugin folders, and nothing installed changes.
+TEST_F (Instalacion, UnFalloNoDejaNadaDesempaquetado)
+{
+    prueba::escribir (paquetes.getChildFile (lista[2].archivo), "not a zip");
+
+    const auto r = instalar (paquetes.getFullPathName());
+    EXPECT_TRUE (r.getErrorMessage().startsWith ("Zip ")) << r.getErrorMessage();
+    EXPECT_EQ (instaladas(), "1.0,1.0,1.0");
+    EXPECT_EQ (prueba::ocultosEn (s.comunes), "");
 }
 
 TEST_F (Instalacion, UnBundleRetenidoDejaInstaladosLosAnteriores)
@@ -367,21 +434,21 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnaDescarga)
 }
 
 // While bytes flow, a bar over the footer rule shows how much has come; idle,
-// there is none. The server holds the package at about 30 % and 70 % of its
+// there is none. The server holds the package at about 35 % and 75 % of its
 // body. A read that the pause cuts short is reported once it is whole, so the
-// bar may stand up to one read (64 KiB) short of the pause.
+// bar may stand up to one read (copia::tamanoBloque) short of the pause.
 TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
 {
     const auto zip = s.carpeta / "Nuevo-1.0.zip";
     prueba::crearZip (zip, prueba::juntar (prueba::entradasBundle ("Nuevo/Nuevo.vst3", "1.0"),
-                                           { { "Nuevo/Nuevo.vst3/Contents/x86_64-win/Nuevo.vst3", juce::String::repeatedString ("x", 1 << 20) } }),
+                                           { { "Nuevo/Nuevo.vst3/Contents/x86_64-win/Nuevo.vst3", juce::String::repeatedString ("x", 8 * copia::tamanoBloque) } }),
                       0);
     juce::MemoryBlock datos;
     zip.loadFileAsData (datos);
 
     prueba::Servidor servidor;
     auto r = Respuesta::datos (datos);
-    const size_t pausas[] = { 5 * copia::tamanoBloque, 11 * copia::tamanoBloque };
+    const size_t pausas[] = { 3 * copia::tamanoBloque, 6 * copia::tamanoBloque };
     r.pausas = { pausas[0], pausas[1] };
     servidor.poner ("/Nuevo-1.0.zip", r);
 

@@ -166,6 +166,19 @@ TEST_F (Reemplazo, LaReparacionSoloTocaLoSuyo)
     EXPECT_EQ (prueba::ocultosEn (s.vst3), ".DS_Store,.Eco.vst3.nuevo-abc,.Otro.dll.viejo");
 }
 
+// What a dead job unpacked beside the VST3 folder goes at the next repair;
+// folders that only look alike stay.
+TEST_F (Reemplazo, LaReparacionBorraLoDesempaquetado)
+{
+    bundleNuevo (s.comunes.getChildFile (".Vorquelindra-preparacion-77-0000abcd/eco"), "Eco.vst3");
+    prueba::escribir (s.comunes.getChildFile (".Vorquelindra-preparacion-otra/leeme.txt"), "x");
+    prueba::escribir (s.comunes.getChildFile (".Vorquelindra-preparacion-78-0000abce"), "a file, not a job's folder");
+
+    recuperarInstalacion (s.vst3, s.aax);
+
+    EXPECT_EQ (prueba::ocultosEn (s.comunes), ".Vorquelindra-preparacion-78-0000abce,.Vorquelindra-preparacion-otra");
+}
+
 //==============================================================================
 using namespace prueba::ayudante;
 
@@ -253,6 +266,7 @@ TEST_F (DosProcesos, MuertoEnCadaPasoLaSiguienteVezQuedaEntero)
         EXPECT_TRUE (aax() == "(missing)" || aax() == nuevoAAX) << aax();
         EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
         EXPECT_EQ (prueba::ocultosEn (s.aax), "");
+        EXPECT_EQ (prueba::ocultosEn (s.comunes), "") << "nor anything unpacked beside the plugin folders";
 
         // And the next install goes through, clearing the dead job's working folder.
         EXPECT_EQ (ejecutar (instalar()).ultima(), "ok");

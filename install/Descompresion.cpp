@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 // Unpacking through libzip: it reads zip64 archives (more than 65,535 entries,
 // sizes past 4 GiB), checks every entry's CRC-32 as the entry is read to its
@@ -94,15 +98,65 @@ namespace
         return red::decodificar (st.name, std::strlen (st.name));
     }
 
-    // escrito: the file or folder the entry became, once it did.
-    juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st,
-                                      const juce::File& carpeta, const juce::File& zip, juce::File& escrito)
+    // The entry's path as stored: a Windows name may use either separator.
+    juce::String rutaDe (const zip_stat_t& st)
     {
        #if JUCE_WINDOWS
-        const auto ruta = nombreDe (st);
+        return nombreDe (st);
        #else
-        const auto ruta = nombreDe (st).replaceCharacter ('\\', '/');
+        return nombreDe (st).replaceCharacter ('\\', '/');
        #endif
+    }
+
+    // Several threads may create the same folders at once; JUCE fails the
+    // one that comes second.
+    juce::Result crearCarpeta (const juce::File& f, std::mutex& candado)
+    {
+        const std::lock_guard<std::mutex> l (candado);
+        return f.createDirectory();
+    }
+
+    // Whether the entries can be written by several threads at once: no two
+    // lead to one file, and no file stands where another entry needs a folder
+    // (letter case ignored, as in Windows names). Otherwise the order of the
+    // entries decides what is left, and they are written one after another.
+    bool sinChoques (zip_t* z, zip_int64_t n, const juce::File& carpeta)
+    {
+        std::set<juce::String> archivos, carpetas;
+
+        for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
+        {
+            zip_stat_t st;
+            zip_stat_init (&st);
+
+            if (zip_stat_index (z, i, 0, &st) != 0)
+                return false;
+
+            const auto ruta = rutaDe (st);
+            const auto destino = carpeta.getChildFile (ruta);
+            const auto esCarpeta = ruta.endsWithChar ('/') || ruta.endsWithChar ('\\');
+
+            if (ruta.isNotEmpty() && ! esCarpeta && ! archivos.insert (destino.getFullPathName().toLowerCase()).second)
+                return false;
+
+            for (auto f = esCarpeta ? destino : destino.getParentDirectory(); f.isAChildOf (carpeta); f = f.getParentDirectory())
+                if (! carpetas.insert (f.getFullPathName().toLowerCase()).second)
+                    break;
+        }
+
+        for (const auto& a : archivos)
+            if (carpetas.count (a) != 0)
+                return false;
+
+        return true;
+    }
+
+    // escrito: the file or folder the entry became, once it did.
+    juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st,
+                                      const juce::File& carpeta, const juce::File& zip, juce::File& escrito,
+                                      std::mutex& candadoCarpetas)
+    {
+        const auto ruta = rutaDe (st);
 
         if (ruta.isEmpty())
             return juce::Result::ok();
@@ -115,7 +169,7 @@ namespace
         if (ruta.endsWithChar ('/') || ruta.endsWithChar ('\\'))
         {
             escrito = destino;
-            return destino.createDirectory();
+            return crearCarpeta (destino, candadoCarpetas);
         }
 
         EntradaAbierta abierta (zip_fopen_index (z, i, 0));
@@ -126,7 +180,7 @@ namespace
         if (destino.exists() && ! destino.deleteFile())
             return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
 
-        if (! destino.getParentDirectory().createDirectory())
+        if (! crearCarpeta (destino.getParentDirectory(), candadoCarpetas))
             return juce::Result::fail ("Failed to create target folder: " + destino.getParentDirectory().getFullPathName());
 
         const auto declarado = (juce::int64) st.size;
@@ -207,37 +261,106 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
 
     carpeta.createDirectory();
     std::optional<copia::Sincronizador> sincronizador;
-    std::set<juce::String> carpetas { carpeta.getFullPathName() };
 
     if (sincronizar)
         sincronizador.emplace();
+
+    // A large package is inflated by several threads, each with its own handle
+    // on the archive, taking entries in order; the failure reported is the one
+    // of the lowest entry, as when they are written one after another.
+    juce::int64 bytes = 0;
 
     for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
     {
         zip_stat_t st;
         zip_stat_init (&st);
 
-        if (zip_stat_index (archivo.get(), i, 0, &st) != 0)
-            return juce::Result::fail (mensajes::zipDanado (zip));
+        if (zip_stat_index (archivo.get(), i, 0, &st) == 0)
+            bytes += (juce::int64) juce::jmin (st.size, (zip_uint64_t) 1 << 40);
+    }
 
-        juce::File escrito;
+    const auto hilos = (bytes >= (8 << 20) || n >= 256) && sinChoques (archivo.get(), n, carpeta)
+                           ? juce::jlimit (1, 4, juce::SystemStats::getNumCpus()) : 1;
 
-        if (auto r = descomprimirEntrada (archivo.get(), i, st, carpeta, zip, escrito); r.failed())
-            return r;
+    std::vector<juce::File> escritos ((size_t) n);
+    std::atomic<zip_int64_t> siguiente { 0 };
+    std::atomic<juce::int64> hechos { 0 };
+    std::atomic<bool> parar { false };
+    std::mutex candado;   // the failure below and the folders being made
+    std::mutex candadoCarpetas;
+    zip_int64_t indiceFallo = n;
+    auto fallo = juce::Result::ok();
 
-        if (sincronizador && escrito != juce::File())
+    const auto trabajar = [&] (zip_t* z, bool informa)
+    {
+        for (zip_int64_t i; ! parar && (i = siguiente++) < n;)
         {
-            if (escrito.existsAsFile())
+            zip_stat_t st;
+            zip_stat_init (&st);
+            juce::File escrito;
+
+            auto r = zip_stat_index (z, (zip_uint64_t) i, 0, &st) != 0
+                         ? juce::Result::fail (mensajes::zipDanado (zip))
+                         : descomprimirEntrada (z, (zip_uint64_t) i, st, carpeta, zip, escrito, candadoCarpetas);
+
+            if (r.failed())
+            {
+                const std::lock_guard<std::mutex> l (candado);
+
+                if (i < indiceFallo)
+                {
+                    indiceFallo = i;
+                    fallo = r;
+                }
+
+                parar = true;
+                return;
+            }
+
+            if (sincronizador && escrito.existsAsFile())
                 sincronizador->anadir (escrito);
 
-            for (auto f = escrito.isDirectory() ? escrito : escrito.getParentDirectory();
-                 f.isAChildOf (carpeta); f = f.getParentDirectory())
-                carpetas.insert (f.getFullPathName());
-        }
+            escritos[(size_t) i] = escrito;
+            ++hechos;
 
-        if (avance)
-            avance ((juce::int64) i + 1, (juce::int64) n);
+            if (informa && avance)
+                avance (hechos, (juce::int64) n);
+        }
+    };
+
+    {
+        std::vector<std::thread> otros;
+
+        for (int h = 1; h < hilos; ++h)
+            otros.emplace_back ([&]
+            {
+                int errorPropio = 0;
+                Zip propio (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &errorPropio));
+
+                if (propio != nullptr)
+                    trabajar (propio.get(), false);
+            });
+
+        trabajar (archivo.get(), true);
+
+        for (auto& t : otros)
+            t.join();
     }
+
+    if (fallo.failed())
+        return fallo;
+
+    if (avance)
+        avance ((juce::int64) n, (juce::int64) n);
+
+    std::set<juce::String> carpetas { carpeta.getFullPathName() };
+
+    if (sincronizador)
+        for (const auto& escrito : escritos)
+            if (escrito != juce::File())
+                for (auto f = escrito.isDirectory() ? escrito : escrito.getParentDirectory();
+                     f.isAChildOf (carpeta) && carpetas.insert (f.getFullPathName()).second; f = f.getParentDirectory())
+                    {}
 
     if (sincronizador)
     {

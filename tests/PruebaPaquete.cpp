@@ -3,6 +3,7 @@
 #include "Ayudas.h"
 #include "Paquetes.h"
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -100,6 +101,61 @@ TEST_F (Paquetes, DescomprimirFalla)
         EXPECT_FALSE ((t / "descargas/fuera.txt").exists());
         EXPECT_FALSE (carpeta.getChildFile ("Malo.vst3").exists());
         EXPECT_LE (carpeta.getChildFile ("A.vst3/Contents/binario").getSize(), 11) << "never written past the declared size";
+    }
+}
+
+// Packages of many entries are unpacked by several threads; what is left and
+// the failure reported are those of unpacking the entries in order.
+TEST_F (Paquetes, MuchasEntradasComoUnaTrasOtra)
+{
+    const auto muchas = [] (prueba::Entradas extra, std::map<int, prueba::Entradas::value_type> cambios = {})
+    {
+        prueba::Entradas e;
+
+        for (int i = 0; i < 400; ++i)
+            e.push_back ({ "Eco.vst3/Contents/Resources/" + juce::String (i % 20) + "/preset" + juce::String (i) + ".xml",
+                           juce::String::repeatedString ("valor " + juce::String (i) + " ", 1 + i % 50) });
+
+        for (const auto& [i, entrada] : cambios)
+            e[(size_t) i] = entrada;
+
+        e.insert (e.end(), extra.begin(), extra.end());
+        return e;
+    };
+
+    struct Caso
+    {
+        const char* que;
+        prueba::Entradas entradas;
+        juce::String mensaje;   // empty: unpacks whole
+    };
+
+    const Caso casos[] = {
+        { "all good", muchas ({}), {} },
+        { "two entries leading out: the first one is named",
+          muchas ({}, { { 120, { "../primera.txt", "x" } }, { 350, { "../segunda.txt", "x" } } }),
+          "Entry ../primera.txt is outside the target directory" },
+        { "a file where a later entry needs a folder",
+          muchas ({ { "Eco.vst3/dato", "x" }, { "Eco.vst3/dato/dentro.txt", "x" } }),
+          "Failed to create target folder: " + carpeta.getChildFile ("Eco.vst3/dato").getFullPathName() },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        carpeta.deleteRecursively();
+        prueba::crearZip (zip, c.entradas);
+
+        for (const bool sincronizar : { false, true })
+        {
+            carpeta.deleteRecursively();
+            const auto r = descomprimirPaquete (zip, carpeta, {}, sincronizar);
+            EXPECT_EQ (r.getErrorMessage(), c.mensaje);
+
+            if (c.mensaje.isEmpty())
+                for (const auto& [ruta, texto] : c.entradas)
+                    ASSERT_EQ (carpeta.getChildFile (ruta).loadFileAsString(), texto) << ruta;
+        }
     }
 }
 

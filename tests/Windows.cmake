@@ -27,6 +27,7 @@ set(excluidas
     # Cancel a download stalled in its body: wine's WinINet goes on waiting in a
     # read after JUCE closes the request handle (Windows ends the read).
     Descargas.UnServidorQueSeDetieneSeCancelaDesdeOtroHilo
+    Descargas.UnaLecturaDetenidaTerminaEnElPlazoTotal
     InstalarDesdeLaVentana.CerrarDuranteUnaDescarga
     Ventanas.CerrarMientrasElServidorSeDetiene
     VentanaFotos.CerrarMientrasUnaFotoSeEstanca

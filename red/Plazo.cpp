@@ -6,13 +6,14 @@ namespace red
     {
         // Pieces start small, so that a slow server is noticed between two of
         // them (at curl's floor of 100 B/s, 1 KiB is about ten seconds), and
-        // grow while data comes at once: JUCE's stream moves what is left of
-        // its buffer down after every read, and one turn of curl can leave a
-        // megabyte or more there, so small reads of a fast transfer cost a
-        // copy of that buffer each.
+        // grow while each one takes well under a second: JUCE's stream moves
+        // what is left of its buffer down after every read, and one turn of
+        // curl can leave a megabyte or more there, so small reads of a fast
+        // transfer cost a copy of that buffer each, and that copy, not the
+        // network, can be what makes a small read take tens of milliseconds.
         constexpr int piezaMinima = 1024;
         constexpr int piezaMaxima = 1 << 20;
-        constexpr double rapidaMs = 20, lentaMs = 500;
+        constexpr double rapidaMs = 200, lentaMs = 1000;
         constexpr double rafagaMs = 250;     // a read returns at least this often while data flows
         double ahora()                       { return juce::Time::getMillisecondCounterHiRes(); }
     }

@@ -33,7 +33,7 @@ pantalla=(xvfb-run -a -s "-screen 0 1920x1080x24")
 # UBSan is told to. tests/saneadores holds the few reports from inside JUCE.
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$raiz/tests/saneadores/ubsan.supp
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$raiz/tests/saneadores/tsan.supp
 
 # One fuzz target, the same way every time: every committed seed, then a fixed
 # number of runs from a fixed random seed, in a fresh working corpus. The same

@@ -11,6 +11,19 @@ namespace gestor
             return v.isObject() || v.isArray() || v.isMethod() || v.isBinaryData();
         }
 
+        // Each key made once per reading: a juce::Identifier made from text
+        // is looked up in JUCE's global pool under a lock, which for every key
+        // of every plugin cost more than reading the values.
+        struct Claves
+        {
+            const juce::Identifier gestor { "gestor" }, plugins { "plugins" }, version { "version" },
+                                   sistemas { "sistemas" }, archivo { "archivo" }, sha256 { "sha256" },
+                                   id { "id" }, nombre { "nombre" }, descripcion { "descripcion" },
+                                   es { "es" }, en { "en" }, color { "color" }, imagen { "imagen" },
+                                   gratis { "gratis" }, bundle { "bundle" }, bytes { "bytes" },
+                                   novedades { "novedades" };
+        };
+
         juce::String textoDe (const juce::var& v)
         {
             return esCompuesto (v) ? juce::String() : v.toString();
@@ -25,43 +38,52 @@ namespace gestor
             return catalogo;
 
         const juce::Identifier claveSistema (sistema.isEmpty() ? juce::String ("_") : sistema);
-        const auto& gestorEntrada = documento["gestor"];
+        const Claves k;
 
-        catalogo.versionGestor = textoDe (gestorEntrada["version"]);
-        catalogo.archivoGestor = textoDe (gestorEntrada["sistemas"][claveSistema]["archivo"]);
-        catalogo.sha256Gestor  = textoDe (gestorEntrada["sistemas"][claveSistema]["sha256"]);
+        const auto& gestorEntrada = documento[k.gestor];
+        const auto& sistemaGestor = gestorEntrada[k.sistemas][claveSistema];
 
-        const auto& lista = documento["plugins"];
+        catalogo.versionGestor = textoDe (gestorEntrada[k.version]);
+        catalogo.archivoGestor = textoDe (sistemaGestor[k.archivo]);
+        catalogo.sha256Gestor  = textoDe (sistemaGestor[k.sha256]);
+
+        const auto& lista = documento[k.plugins];
 
         if (! lista.isArray())
             return catalogo;
 
+        catalogo.plugins.ensureStorageAllocated (lista.size());
+
         for (const auto& elemento : *lista.getArray())
         {
-            const auto& entrada = elemento["sistemas"][claveSistema];
+            const auto& entrada = elemento[k.sistemas][claveSistema];
 
             if (entrada.getDynamicObject() == nullptr)
                 continue;
 
-            Plugin p;
-            p.id            = textoDe (elemento["id"]);
-            p.nombre        = textoDe (elemento["nombre"]);
-            p.descripcionEs = textoDe (elemento["descripcion"]["es"]);
-            p.descripcionEn = textoDe (elemento["descripcion"]["en"]);
-            p.color         = textoDe (elemento["color"]);
-            p.imagen        = textoDe (elemento["imagen"]);
-            p.gratis        = ! esCompuesto (elemento["gratis"]) && static_cast<bool> (elemento["gratis"]);
-            p.version       = textoDe (entrada["version"]);
-            p.archivo       = textoDe (entrada["archivo"]);
-            p.bundle        = textoDe (entrada["bundle"]);
-            p.sha256        = textoDe (entrada["sha256"]);
-            p.bytes         = esCompuesto (entrada["bytes"]) ? 0 : static_cast<juce::int64> (entrada["bytes"]);
+            const auto& textos = elemento[k.descripcion];
+            const auto& esGratis = elemento[k.gratis];
+            const auto& tamano = entrada[k.bytes];
 
-            const auto& notas = elemento["novedades"];
+            Plugin p;
+            p.id            = textoDe (elemento[k.id]);
+            p.nombre        = textoDe (elemento[k.nombre]);
+            p.descripcionEs = textoDe (textos[k.es]);
+            p.descripcionEn = textoDe (textos[k.en]);
+            p.color         = textoDe (elemento[k.color]);
+            p.imagen        = textoDe (elemento[k.imagen]);
+            p.gratis        = ! esCompuesto (esGratis) && static_cast<bool> (esGratis);
+            p.version       = textoDe (entrada[k.version]);
+            p.archivo       = textoDe (entrada[k.archivo]);
+            p.bundle        = textoDe (entrada[k.bundle]);
+            p.sha256        = textoDe (entrada[k.sha256]);
+            p.bytes         = esCompuesto (tamano) ? 0 : static_cast<juce::int64> (tamano);
+
+            const auto& notas = elemento[k.novedades];
 
             if (notas.isArray())
                 for (const auto& nota : *notas.getArray())
-                    p.novedades.add ({ textoDe (nota["version"]), textoDe (nota["es"]), textoDe (nota["en"]) });
+                    p.novedades.add ({ textoDe (nota[k.version]), textoDe (nota[k.es]), textoDe (nota[k.en]) });
 
             catalogo.plugins.add (std::move (p));
         }

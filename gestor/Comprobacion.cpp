@@ -1,77 +1,139 @@
 #include "gestor/Comprobacion.h"
 #include "red/Red.h"
 #include "red/Texto.h"
-#include <string>
+#include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 namespace gestor
 {
     namespace
     {
-        // Whether the text stays within the limits that keep JUCE's parser
-        // linear: nesting no deeper than profundidadMaxima (the stack), no
-        // object with more than clavesPorObjetoMaximas keys (its property set
-        // looks each key up one by one) and no more than clavesDistintasMaximas
-        // different keys (each new one is inserted into JUCE's sorted pool of
-        // names). JUCE's parser also takes single-quoted strings, so a string
-        // ends only at the quote that opened it.
-        bool dentroDeLimites (const juce::String& texto)
+        // What one pass over the text finds out before JUCE parses it.
+        struct Revision
         {
+            bool dentroDeLimites = false;
+            bool conNulos = false;
+        };
+
+        // The whitespace test of JUCE's parser, on the whole character at p;
+        // the characters that stand around a key are answered without it.
+        bool esBlanco (const char* p)
+        {
+            switch (*p)
+            {
+                case ' ': case '\n': case '\r': case '\t':  return true;
+                case ':': case ',': case '}': case ']':     return false;
+                default:                                   return juce::CharacterFunctions::isWhitespace (*juce::CharPointer_UTF8 (p));
+            }
+        }
+
+        // Where a key goes in the small table of keys already counted.
+        size_t casilla (std::string_view clave)
+        {
+            const auto n = clave.size();
+            return (n == 0 ? 0 : n + 7u * (unsigned char) clave.front() + 13u * (unsigned char) clave.back()) % 64;
+        }
+
+        // Whether the text stays within the limits that keep JUCE's parser
+        // linear: no more than tamanoMaximoCatalogo bytes, nesting no deeper
+        // than profundidadMaxima (the stack), no object with more than
+        // clavesPorObjetoMaximas keys (its property set looks each key up one
+        // by one) and no more than clavesDistintasMaximas different keys (each
+        // new one is inserted into JUCE's sorted pool of names). JUCE's parser
+        // also takes single-quoted strings, so a string ends only at the quote
+        // that opened it. The same pass tells whether a string holds a \u0000
+        // escape, so that a text without one is not copied.
+        // The text is walked byte by byte: every mark looked for is ASCII, and
+        // in valid UTF-8 (all text read from outside is made so) an ASCII byte
+        // is always a whole character.
+        Revision revisar (const juce::String& texto)
+        {
+            const char* const inicio = texto.toRawUTF8();
+            const auto bytes = std::strlen (inicio);
+
+            if (bytes > (size_t) tamanoMaximoCatalogo)
+                return {};
+
+            Revision revision;
             int nivel = 0;
             bool enObjeto[profundidadMaxima + 2] = {};
             int claves[profundidadMaxima + 2] = {};
-            std::unordered_set<std::string> distintas;
+            std::unordered_set<std::string_view> distintas;
+            std::string_view vistas[64];
 
-            juce::juce_wchar comilla = 0;
-            bool escapado = false, esperandoDosPuntos = false;
-            juce::CharPointer_UTF8 inicioCadena (nullptr), finCadena (nullptr);
+            bool esperandoDosPuntos = false;
+            std::string_view ultimaCadena;
+            const char* const fin = inicio + bytes;
 
-            for (auto p = texto.getCharPointer(); ! p.isEmpty(); ++p)
+            for (auto* p = inicio; p < fin; ++p)
             {
                 const auto c = *p;
 
-                if (comilla != 0)
+                if (esperandoDosPuntos)
                 {
-                    if (escapado)            escapado = false;
-                    else if (c == '\\')      escapado = true;
-                    else if (c == comilla)
+                    if (esBlanco (p))
                     {
-                        comilla = 0;
-                        finCadena = p;
-                        esperandoDosPuntos = nivel > 0 && enObjeto[nivel];
+                        while ((p[1] & 0xc0) == 0x80)
+                            ++p;
+
+                        continue;
                     }
 
-                    continue;
-                }
-
-                if (esperandoDosPuntos && ! juce::CharacterFunctions::isWhitespace (c))
-                {
                     esperandoDosPuntos = false;
 
                     if (c == ':')
                     {
                         if (++claves[nivel] > clavesPorObjetoMaximas)
-                            return false;
+                            return {};
 
-                        const auto bytes = (size_t) (finCadena.getAddress() - inicioCadena.getAddress());
+                        // Most keys repeat: a small table of keys already
+                        // counted answers for them before the set is asked.
+                        auto& vista = vistas[casilla (ultimaCadena)];
 
-                        if (distintas.size() <= (size_t) clavesDistintasMaximas)
-                            distintas.emplace (inicioCadena.getAddress(), bytes);
+                        if (vista.data() == nullptr || vista != ultimaCadena)
+                        {
+                            if (distintas.find (ultimaCadena) == distintas.end())
+                            {
+                                distintas.insert (ultimaCadena);
 
-                        if (distintas.size() > (size_t) clavesDistintasMaximas)
-                            return false;
+                                if (distintas.size() > (size_t) clavesDistintasMaximas)
+                                    return {};
+                            }
+
+                            vista = ultimaCadena;
+                        }
                     }
                 }
 
                 if (c == '"' || c == '\'')
                 {
-                    comilla = c;
-                    inicioCadena = p + 1;
+                    // Straight to the closing quote; an escape takes the byte after it.
+                    const auto* q = p + 1;
+
+                    for (; q < fin && *q != c; ++q)
+                    {
+                        if (*q == '\\')
+                        {
+                            if (q[1] == 'u' && q[2] == '0' && q[3] == '0' && q[4] == '0' && q[5] == '0')
+                                revision.conNulos = true;
+
+                            if (q + 1 < fin)
+                                ++q;
+                        }
+                    }
+
+                    if (q == fin)
+                        break;
+
+                    ultimaCadena = std::string_view (p + 1, (size_t) (q - (p + 1)));
+                    esperandoDosPuntos = nivel > 0 && enObjeto[nivel];
+                    p = q;
                 }
                 else if (c == '[' || c == '{')
                 {
                     if (++nivel > profundidadMaxima)
-                        return false;
+                        return {};
 
                     enObjeto[nivel] = c == '{';
                     claves[nivel] = 0;
@@ -82,7 +144,8 @@ namespace gestor
                 }
             }
 
-            return true;
+            revision.dentroDeLimites = true;
+            return revision;
         }
 
         // JUCE's parser ends a string at a \u0000 escape and then fails on
@@ -90,9 +153,6 @@ namespace gestor
         // keeps the text around it). Only a real escape counts, inside a string.
         juce::String sinNulos (const juce::String& texto)
         {
-            if (! texto.contains ("\\u0000"))
-                return texto;
-
             juce::String resultado;
             resultado.preallocateBytes (texto.getNumBytesAsUTF8());
             juce::juce_wchar comilla = 0;
@@ -130,10 +190,12 @@ namespace gestor
 
     juce::var analizarCatalogo (const juce::String& texto)
     {
-        if (texto.getNumBytesAsUTF8() > (size_t) tamanoMaximoCatalogo || ! dentroDeLimites (texto))
+        const auto revision = revisar (texto);
+
+        if (! revision.dentroDeLimites)
             return {};
 
-        auto documento = juce::JSON::parse (sinNulos (texto));
+        auto documento = juce::JSON::parse (revision.conNulos ? sinNulos (texto) : texto);
 
         // An array counts as an object for juce::var; only a real object is a catalogue.
         return documento.getDynamicObject() != nullptr ? documento : juce::var();
@@ -147,9 +209,11 @@ namespace gestor
             return red::leerTexto (flujo, tamanoMaximoCatalogo).value_or (juce::String());
         }
 
+        // A missing file or a folder reads as empty when opened; only the size
+        // is asked for first, so that a huge file is not read at all.
         const juce::File archivo (ubicacion);
 
-        if (! archivo.existsAsFile() || archivo.getSize() > tamanoMaximoCatalogo)
+        if (archivo.getSize() > tamanoMaximoCatalogo)
             return {};
 
         return red::leerArchivo (archivo);

@@ -2,46 +2,91 @@
 #include "gestor/Deteccion.h"
 #include "gestor/NombreArchivo.h"
 #include "red/Texto.h"
+#include <algorithm>
+#include <string_view>
 
 namespace gestor
 {
+    namespace
+    {
+        // What follows the first clave and then the first abre after it, up to
+        // the next cierra (or the end): empty when clave or abre is missing.
+        // Searched in the UTF-8 bytes: the marks are ASCII, and in valid UTF-8
+        // an ASCII byte is always a whole character, so the places found are
+        // those of a search by characters, without decoding every one.
+        juce::String tras (const juce::String& texto, std::string_view clave,
+                           std::string_view abre, std::string_view cierra)
+        {
+            const std::string_view t (texto.toRawUTF8());
+            auto inicio = t.find (clave);
+
+            if (inicio == std::string_view::npos)
+                return {};
+
+            inicio = t.find (abre, inicio + clave.size());
+
+            if (inicio == std::string_view::npos)
+                return {};
+
+            inicio += abre.size();
+            const auto fin = std::min (t.find (cierra, inicio), t.size());
+            return juce::String::fromUTF8 (t.data() + inicio, (int) (fin - inicio));
+        }
+    }
+
     juce::String versionDeModuleInfo (const juce::String& texto)
     {
-        return texto.fromFirstOccurrenceOf ("\"Version\"", false, false)
-                    .fromFirstOccurrenceOf ("\"", false, false)
-                    .upToFirstOccurrenceOf ("\"", false, false);
+        return tras (texto, "\"Version\"", "\"", "\"");
     }
 
     juce::String versionDeInfoPlist (const juce::String& texto)
     {
-        return texto.fromFirstOccurrenceOf ("<key>CFBundleShortVersionString</key>", false, false)
-                    .fromFirstOccurrenceOf ("<string>", false, false)
-                    .upToFirstOccurrenceOf ("</string>", false, false);
+        return tras (texto, "<key>CFBundleShortVersionString</key>", "<string>", "</string>");
     }
 
     namespace
     {
+        // The paths inside a bundle, as they are joined to its path.
+        struct Dentro
+        {
+            const juce::String separador { juce::File::getSeparatorString() };
+            const juce::String modulo { separador + "Contents" + separador + "Resources" + separador + "moduleinfo.json" };
+            const juce::String plist { separador + "Contents" + separador + "Info.plist" };
+        };
+
+        // Paths are joined as text: a juce::File made from text parses the
+        // whole path again (several searches through it), while here every
+        // part is already clean (the folder's own path, a plain name, the
+        // fixed names above), so the join is the path getChildFile would give.
+        juce::File unido (const juce::String& ruta)
+        {
+            return juce::File::createFileWithoutCheckingPath (ruta);
+        }
+
         // A version read from either file already says the bundle is there;
         // only when neither gives one does its existence decide between
         // "not installed" and "version unreadable".
-        juce::String versionDelBundle (const juce::File& bundle)
+        juce::String versionDelBundle (const juce::String& bundle, const Dentro& dentro)
         {
-            const auto deModulo = versionDeModuleInfo (red::leerArchivo (bundle.getChildFile ("Contents/Resources/moduleinfo.json")));
+            const auto deModulo = versionDeModuleInfo (red::leerArchivo (unido (bundle + dentro.modulo)));
 
             if (deModulo.isNotEmpty())
                 return deModulo.trim();
 
-            const auto dePlist = versionDeInfoPlist (red::leerArchivo (bundle.getChildFile ("Contents/Info.plist")));
+            const auto dePlist = versionDeInfoPlist (red::leerArchivo (unido (bundle + dentro.plist)));
 
             if (dePlist.isNotEmpty())
                 return dePlist.trim();
 
-            return bundle.exists() ? juce::String ("?") : juce::String();
+            return unido (bundle).exists() ? juce::String ("?") : juce::String();
         }
     }
 
     void Catalogo::detectarInstaladas (const juce::File& carpetaVST3)
     {
+        const Dentro dentro;
+        const auto carpeta = juce::File::addTrailingSeparator (carpetaVST3.getFullPathName());
+
         for (auto& p : plugins)
         {
             const auto nombre = p.bundle + ".vst3";
@@ -54,8 +99,7 @@ namespace gestor
                 continue;
             }
 
-            const auto bundle = carpetaVST3.getChildFile (nombre);
-            p.versionInstalada = versionDelBundle (bundle);
+            p.versionInstalada = versionDelBundle (carpeta + nombre, dentro);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "gestor/NombreArchivo.h"
+#include <cstring>
 
 namespace gestor
 {
@@ -40,7 +41,7 @@ namespace gestor
         {
             const auto c = *p;
 
-            if (c < 0x20 || c == 0x7f || juce::String ("/\\:*?\"<>|").containsChar (c))
+            if (c < 0x20 || c == 0x7f || (c < 0x80 && std::strchr ("/\\:*?\"<>|", (int) c) != nullptr))
                 return false;
         }
 

@@ -1,4 +1,5 @@
 #include "red/Texto.h"
+#include <cstring>
 
 namespace red
 {
@@ -14,6 +15,19 @@ namespace red
 
             while (i < tamano)
             {
+                // Most text is ASCII: eight bytes at a time while no high bit is set.
+                if (tamano - i >= 8)
+                {
+                    juce::uint64 ocho;
+                    std::memcpy (&ocho, p + i, 8);
+
+                    if ((ocho & 0x8080808080808080ull) == 0)
+                    {
+                        i += 8;
+                        continue;
+                    }
+                }
+
                 const auto b0 = p[i];
 
                 if (b0 < 0x80)
@@ -137,14 +151,45 @@ namespace red
     juce::String leerArchivo (const juce::File& archivo)
     {
         // Opened straight away: a missing file, a folder or an unreadable one
-        // reads as empty all the same, without more path look-ups.
+        // reads as empty all the same, without more path look-ups. Read until
+        // the stream gives nothing more rather than asking for the size first
+        // (another look-up of the path): a bundle's small files fit in the
+        // first piece and never reach the heap before they are decoded.
         juce::FileInputStream entrada (archivo);
 
         if (! entrada.openedOk())
             return {};
 
-        juce::MemoryBlock bloque;
-        entrada.readIntoMemoryBlock (bloque);
-        return decodificar (bloque.getData(), bloque.getSize());
+        char pieza[4096];
+        size_t llenos = 0;
+
+        while (llenos < sizeof (pieza))
+        {
+            const auto n = entrada.read (pieza + llenos, (int) (sizeof (pieza) - llenos));
+
+            if (n <= 0)
+                return decodificar (pieza, llenos);
+
+            llenos += (size_t) n;
+        }
+
+        // A larger file goes straight into one block made to its size, not
+        // through JUCE's small copying reads.
+        juce::MemoryBlock bloque ((size_t) juce::jmax ((juce::int64) (2 * llenos), entrada.getTotalLength() + 1));
+        bloque.copyFrom (pieza, 0, llenos);
+
+        for (;;)
+        {
+            if (llenos == bloque.getSize())
+                bloque.setSize (2 * llenos);
+
+            const auto hueco = juce::jmin (bloque.getSize() - llenos, (size_t) 1 << 30);
+            const auto n = entrada.read (static_cast<char*> (bloque.getData()) + llenos, (int) hueco);
+
+            if (n <= 0)
+                return decodificar (bloque.getData(), llenos);
+
+            llenos += (size_t) n;
+        }
     }
 }

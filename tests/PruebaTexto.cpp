@@ -1,5 +1,6 @@
 #include "red/Texto.h"
 #include "gestor/Imagenes.h"
+#include "Ayudas.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -66,4 +67,28 @@ TEST (Texto, UnaDireccionMalFormadaNoSaleDelTexto)
     ASSERT_NE (archivo, juce::File());
     EXPECT_EQ (archivo.getParentDirectory(), gestor::carpetaImagenes());
     EXPECT_TRUE (valido (archivo.getFileName()));
+}
+
+// A file is read in a first small piece and then, when longer, into one block:
+// every length around those steps reads back whole.
+TEST (Texto, UnArchivoSeLeeEnteroSeaCualSeaSuLongitud)
+{
+    prueba::CarpetaTemporal t;
+    const std::string motivo = "a\xc3\xad\xe2\x82\xac\xf0\x9f\x8e\xb9 ";
+
+    for (size_t longitud : { 0, 1, 4095, 4096, 4097, 8191, 8192, 8193, 100003 })
+    {
+        std::string bytes;
+        while (bytes.size() < longitud)
+            bytes += motivo;
+        bytes.resize (longitud);
+
+        const auto archivo = t / ("f" + juce::String ((int) longitud));
+        ASSERT_TRUE (archivo.replaceWithData (bytes.data(), bytes.size()));
+        EXPECT_EQ (red::leerArchivo (archivo), decodificar (bytes)) << longitud;
+    }
+
+    // A missing file and a folder read as empty.
+    EXPECT_TRUE (red::leerArchivo (t / "falta").isEmpty());
+    EXPECT_TRUE (red::leerArchivo (t.raiz).isEmpty());
 }

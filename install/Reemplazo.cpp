@@ -3,7 +3,10 @@
 #include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 #include <optional>
 
 namespace
@@ -76,12 +79,41 @@ namespace
         return destino.getSiblingFile ("." + destino.getFileName() + "." + clase + (id.isEmpty() ? "" : "-" + id));
     }
 
+    // A bundle of thousands of files goes several files at a time: each
+    // removal mostly waits on the file system. Links are removed, never followed.
     void borrar (const juce::File& f)
     {
-        if (f.isDirectory() && ! f.isSymbolicLink())
-            f.deleteRecursively (false);
-        else
+        if (! f.isDirectory() || f.isSymbolicLink())
+        {
             f.deleteFile();
+            return;
+        }
+
+        juce::Array<juce::File> archivos, carpetas;
+
+        for (const auto& e : juce::RangedDirectoryIterator (f, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+            (e.isDirectory() && ! e.getFile().isSymbolicLink() ? carpetas : archivos).add (e.getFile());
+
+        std::atomic<int> siguiente { 0 };
+        std::vector<std::thread> hilos;
+
+        for (int h = 0; h < 4; ++h)
+            hilos.emplace_back ([&]
+            {
+                for (int i = siguiente++; i < archivos.size(); i = siguiente++)
+                    archivos.getReference (i).deleteFile();
+            });
+
+        for (auto& hilo : hilos)
+            hilo.join();
+
+        // Inner folders first; whatever could not go keeps its folder, and
+        // the walk below picks it up.
+        for (int i = carpetas.size(); --i >= 0;)
+            carpetas.getReference (i).deleteFile();
+
+        f.deleteRecursively (false);
     }
 
     // Written whole under a temporary name, forced to disk and renamed, so it

@@ -9,6 +9,7 @@
 #include "ui/Ventana.h"
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -652,7 +653,7 @@ bool medirVentana (int rondas)
     // Idle: CPU used while the window stands still, the pointer outside it.
     // Both sides run at once over the same stretch, on the same display, so
     // that the shared machine's load, which moves a lot, falls on both alike;
-    // several such runs, and the median of each side.
+    // several such runs, each side's CPU time added up over all of them.
     {
         prueba::Sandbox s;
         const auto catalogo = prepararEscena (s, 1000, 500);
@@ -695,11 +696,13 @@ bool medirVentana (int rondas)
             return partes.joinIntoString (", ");
         };
 
+        const auto suma = [] (const std::vector<double>& v) { return std::accumulate (v.begin(), v.end(), 0.0); };
+
         // Never compared with nothing: a side under a microsecond counts as one.
-        cumple &= medida::informar ("3f. Idle CPU over " + juce::String (segundos) + " s, window open, pointer outside, median of "
-                                        + juce::String (vueltas) + " runs with both windows open at once",
-                                    "Ventana with " + juce::String (tarjetas) + " cards", juce::jmax (1e-6, medida::mediana (ventana)),
-                                    "empty JUCE window", juce::jmax (1e-6, medida::mediana (vacia)), 1.1, "s",
+        cumple &= medida::informar ("3f. Idle CPU, window open, pointer outside, over " + juce::String (vueltas) + " runs of "
+                                        + juce::String (segundos) + " s with both windows open at once (all runs added up)",
+                                    "Ventana with " + juce::String (tarjetas) + " cards", juce::jmax (1e-6, suma (ventana)),
+                                    "empty JUCE window", juce::jmax (1e-6, suma (vacia)), 1.1, "s",
                                     { "    each run, ms: Ventana " + lista (ventana, 1000.0, 1) + "; empty window " + lista (vacia, 1000.0, 1),
                                       "    each run's ratio: " + lista (razones, 1.0, 2) + " (median " + juce::String (medida::mediana (razones), 2) + ")",
                                       "    threads going to sleep per second (median): Ventana "

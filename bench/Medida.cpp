@@ -49,10 +49,16 @@ namespace medida
         return juce::String (v, 1) + " " + unidad;
     }
 
+    juce::String linea (const juce::String& nombre, double valor, const juce::String& unidad)
+    {
+        return "    " + nombre.paddedRight (' ', 40) + numero (valor, unidad);
+    }
+
     bool informar (const juce::String& titulo,
                    const juce::String& nombreA, double a,
                    const juce::String& nombreB, double b,
-                   double objetivo, const juce::String& unidad)
+                   double objetivo, const juce::String& unidad,
+                   const juce::StringArray& referencias)
     {
         const auto razon = b > 0.0 ? a / b : 0.0;
         const bool cumple = objetivo <= 0.0 || razon <= objetivo;
@@ -65,6 +71,9 @@ namespace medida
 
         if (objetivo > 0.0)
             texto << "   (target <= " << juce::String (objetivo, 1) << ": " << (cumple ? "met" : "MISSED") << ")";
+
+        for (const auto& r : referencias)
+            texto << "\n" << r;
 
         std::printf ("%s\n\n", texto.toRawUTF8());
         std::fflush (stdout);

@@ -22,11 +22,16 @@ namespace medida
                                         const std::function<void()>& b);
 
     // One figure: its title, the two sides and their ratio against a target
-    // (objetivo <= 0: no target). Returns whether the target holds.
+    // (objetivo <= 0: no target), then any reference lines (see linea).
+    // Returns whether the target holds.
     bool informar (const juce::String& titulo,
                    const juce::String& nombreA, double a,
                    const juce::String& nombreB, double b,
-                   double objetivo, const juce::String& unidad = "s");
+                   double objetivo, const juce::String& unidad = "s",
+                   const juce::StringArray& referencias = {});
+
+    // A reference line under a figure, in its layout: shown, never judged.
+    juce::String linea (const juce::String& nombre, double valor, const juce::String& unidad = "s");
 
     // A catalogue document of n plugins ("Plugin0000"...), each with a bundle
     // of the same name and, when given, a picture address per plugin.
@@ -52,6 +57,6 @@ bool medirCatalogo (int rondas);
 // Modes of a child process, started by the figures above.
 int hijoArranque (const juce::String& que, const juce::String& catalogo);
 int hijoMemoria (const juce::String& catalogo);
-int hijoFluidez (const juce::String& catalogo, int n, int cache);
+int hijoFluidez (const juce::String& catalogo, int n, int cache, double llegada, double desplazamiento);
 int hijoReconstruccion (const juce::String& catalogo, int n);
-int hijoReposo (const juce::String& que, const juce::String& catalogo, double segundos);
+int hijoReposo (const juce::String& que, const juce::String& catalogo, double segundos, double inicio);

@@ -7,8 +7,11 @@
 #include "gestor/Imagenes.h"
 #include "ui/Aspecto.h"
 #include "ui/Ventana.h"
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 #include "ServidorPrueba.h"
 
@@ -160,16 +163,26 @@ namespace
 
     bool fotosListas (Ventana& v, int n)
     {
-        return v.tarjetas.size() == n && ! v.isThreadRunning() && v.fotosVisiblesListas();
+        return v.tarjetas.size() == n && v.tarjetasAlDia() && ! v.isThreadRunning() && v.fotosVisiblesListas();
     }
 
-    // The process's CPU time so far, in seconds.
-    double cpu()
+    // The process's CPU time so far in seconds, and how many times any of its
+    // threads went to sleep (each one a wake-up later). User plus system time
+    // from getrusage is the scheduler's own nanosecond count of the time run
+    // (only its split into the two is estimated from the 10 ms clock ticks),
+    // where /proc/self/stat gives whole ticks.
+    struct Uso
     {
-        const auto campos = juce::StringArray::fromTokens (juce::File ("/proc/self/stat").loadFileAsString()
-                                                               .fromLastOccurrenceOf (")", false, false), " ", "");
-        // utime and stime are fields 14 and 15; after the ")" they are 12 and 13 (from 0: 11, 12).
-        return (campos[11].getDoubleValue() + campos[12].getDoubleValue()) / (double) sysconf (_SC_CLK_TCK);
+        double cpu = 0.0;
+        long esperas = 0;
+    };
+
+    Uso uso()
+    {
+        rusage r {};
+        getrusage (RUSAGE_SELF, &r);
+        const auto segundos = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1e6; };
+        return { segundos (r.ru_utime) + segundos (r.ru_stime), r.ru_nvcsw };
     }
 }
 
@@ -226,13 +239,20 @@ int hijoMemoria (const juce::String& catalogo)
 // The message thread's longest gap between two ticks of a 1 ms timer, first
 // while the catalogue and the pictures arrive, then while the list scrolls to
 // its end 60 pixels a tick. Also when the cards first showed and when the
-// picture cache first held every picture (with cache = the number of pictures).
-int hijoFluidez (const juce::String& catalogo, int n, int cache)
+// picture cache first held every picture (with cache = the number of pictures),
+// and when each stretch ended.
+// n == 0: an empty JUCE window, whose gaps are sorted into stretches as long
+// as llegada and desplazamiento seconds (none given: 3 s of arrival), the
+// machine's own noise measured the same way.
+int hijoFluidez (const juce::String& catalogo, int n, int cache, double llegada, double desplazamiento)
 {
-    double ultimo = 0.0, pausaLlegada = 0.0, pausaDesplazamiento = 0.0, tarjetasVistas = 0.0, cacheLlena = 0.0, revisado = 0.0;
+    double ultimo = 0.0, inicio = 0.0, pausaLlegada = 0.0, pausaDesplazamiento = 0.0, tarjetasVistas = 0.0,
+           cacheLlena = 0.0, revisado = 0.0, finLlegada = 0.0, fin = 0.0;
     int fase = 0;
 
-    // n == 0: an empty JUCE window for 3 s, the machine's own noise.
+    if (llegada <= 0.0 && desplazamiento <= 0.0)
+        llegada = 3.0;
+
     crearContenido = [catalogo, n]() -> juce::Component*
     {
         if (n == 0)
@@ -251,19 +271,26 @@ int hijoFluidez (const juce::String& catalogo, int n, int cache)
         if (primeraPintura == 0.0)
             return false;
 
+        if (inicio == 0.0)
+            inicio = t;
+
         if (v == nullptr)
         {
             if (ultimo != 0.0)
-                pausaLlegada = juce::jmax (pausaLlegada, t - ultimo);
+                (ultimo - inicio < llegada ? pausaLlegada : pausaDesplazamiento)
+                    = juce::jmax (ultimo - inicio < llegada ? pausaLlegada : pausaDesplazamiento, t - ultimo);
 
             ultimo = t;
-            return t - primeraPintura > 3.0;
+            finLlegada = inicio + llegada;
+            fin = t;
+            return t - inicio >= llegada + desplazamiento;
         }
 
         if (ultimo != 0.0)
             (fase == 0 ? pausaLlegada : pausaDesplazamiento) = juce::jmax (fase == 0 ? pausaLlegada : pausaDesplazamiento, t - ultimo);
 
         ultimo = t;
+        fin = t;
 
         if (tarjetasVistas == 0.0 && v->tarjetas.size() == n && primeraPintura != 0.0)
             tarjetasVistas = t;
@@ -281,7 +308,10 @@ int hijoFluidez (const juce::String& catalogo, int n, int cache)
         if (fase == 0)
         {
             if (fotosListas (*v, n) && (cache == 0 || cacheLlena != 0.0))
+            {
                 fase = 1;
+                finLlegada = t;
+            }
         }
         else if (fase == 1)
         {
@@ -301,30 +331,51 @@ int hijoFluidez (const juce::String& catalogo, int n, int cache)
 
     ejecutarApp();
     // Moments on the shared monotonic clock; the caller takes its own start off.
-    std::printf ("%.9f %.9f %.9f %.9f %.9f\n", pausaLlegada, pausaDesplazamiento,
-                 tarjetasVistas, cacheLlena > 0.0 ? cacheLlena : -1.0, primeraPintura);
+    std::printf ("%.9f %.9f %.9f %.9f %.9f %.9f %.9f %.9f\n", pausaLlegada, pausaDesplazamiento,
+                 tarjetasVistas, cacheLlena > 0.0 ? cacheLlena : -1.0, primeraPintura, inicio, finLlegada, fin);
     return 0;
 }
 
-// A shown window rebuilt from no cards to n cards by refrescar.
+// A shown window rebuilt from no cards to n cards by refrescar, until the last
+// card is in (it comes in slices over several message-loop turns).
 int hijoReconstruccion (const juce::String& catalogo, int n)
 {
-    double duracion = 0.0;
+    double duracion = 0.0, t0 = 0.0;
+    int fase = 0;
+    gestor::Catalogo lleno;
     crearContenido = [catalogo]() -> juce::Component* { return new Ventana (catalogo); };
+    intervaloMs = 1;
 
     alTick = [&] (juce::Component* c)
     {
         auto* v = dynamic_cast<Ventana*> (c);
 
-        if (v->tarjetas.size() != n || v->isThreadRunning() || ! v->isShowing())
+        if (fase == 0)
+        {
+            if (v->tarjetas.size() != n || ! v->tarjetasAlDia() || v->isThreadRunning() || ! v->isShowing())
+                return false;
+
+            // Emptied first, and that allowed to finish.
+            lleno = v->catalogo;
+            v->catalogo = {};
+            v->refrescar();
+            fase = 1;
+        }
+
+        if (fase == 1)
+        {
+            if (! v->tarjetasAlDia())
+                return false;
+
+            v->catalogo = lleno;
+            t0 = medida::ahora();
+            v->refrescar();
+            fase = 2;
+        }
+
+        if (! v->tarjetasAlDia())
             return false;
 
-        auto lleno = v->catalogo;
-        v->catalogo = {};
-        v->refrescar();
-        v->catalogo = lleno;
-        const auto t0 = medida::ahora();
-        v->refrescar();
         duracion = medida::ahora() - t0;
         return true;
     };
@@ -335,9 +386,13 @@ int hijoReconstruccion (const juce::String& catalogo, int n)
 }
 
 // CPU seconds the process uses while its window stands idle for a while.
-int hijoReposo (const juce::String& que, const juce::String& catalogo, double segundos)
+// From the moment inicio on the shared clock (or a second after the window
+// settled, if later), so that two of these started together measure one stretch.
+int hijoReposo (const juce::String& que, const juce::String& catalogo, double segundos, double inicio)
 {
-    double desde = 0.0, cpuDesde = 0.0, usado = -1.0;
+    double desde = 0.0;
+    Uso antes, despues;
+    bool midiendo = false, hecho = false;
 
     crearContenido = [que, catalogo]() -> juce::Component*
     {
@@ -359,20 +414,22 @@ int hijoReposo (const juce::String& que, const juce::String& catalogo, double se
         // A second to settle, then the measured stretch.
         if (desde == 0.0)
         {
-            desde = medida::ahora() + 1.0;
+            desde = juce::jmax (inicio, medida::ahora() + 1.0);
             return false;
         }
 
-        if (cpuDesde == 0.0 && medida::ahora() >= desde)
+        if (! midiendo && medida::ahora() >= desde)
         {
-            cpuDesde = cpu() + 1e-9;
+            antes = uso();
             desde = medida::ahora();
+            midiendo = true;
             return false;
         }
 
-        if (cpuDesde != 0.0 && medida::ahora() - desde >= segundos)
+        if (midiendo && medida::ahora() - desde >= segundos)
         {
-            usado = cpu() - cpuDesde;
+            despues = uso();
+            hecho = true;
             return true;
         }
 
@@ -381,8 +438,12 @@ int hijoReposo (const juce::String& que, const juce::String& catalogo, double se
 
     intervaloMs = 500;
     ejecutarApp();
-    std::printf ("%.9f\n", usado);
-    return usado >= 0.0 ? 0 : 1;
+
+    if (! hecho)
+        return 1;
+
+    std::printf ("%.9f %ld\n", despues.cpu - antes.cpu, despues.esperas - antes.esperas);
+    return 0;
 }
 
 namespace
@@ -414,11 +475,64 @@ namespace
     }
 
     constexpr double cuadro = 1.0 / 60.0;
+
+    // The longest stalls of several runs of the window, each run followed by an
+    // empty JUCE window whose gaps are sorted into stretches as long as that
+    // run's: the machine's own noise, measured the same way at the same time.
+    struct Pausas
+    {
+        std::vector<double> llegada, desplazamiento, llegadaVacia, desplazamientoVacia;
+    };
+
+    Pausas pausas (const juce::File& catalogo, int n, int rondas)
+    {
+        Pausas p;
+
+        for (int i = 0; i < rondas; ++i)
+        {
+            const auto f = medida::ejecutar ({ "fluidez", catalogo.getFullPathName(), juce::String (n), "0" });
+
+            // A run that did not finish counts as a stall.
+            if (juce::StringArray::fromTokens (f, " \n", "").size() < 8)
+            {
+                p.llegada.push_back (1e9);
+                p.desplazamiento.push_back (1e9);
+                continue;
+            }
+
+            p.llegada.push_back (numeroDe (f, 0));
+            p.desplazamiento.push_back (numeroDe (f, 1));
+
+            const auto vacia = medida::ejecutar ({ "fluidez", "-", "0", "0", juce::String (numeroDe (f, 6) - numeroDe (f, 5), 6),
+                                                   juce::String (numeroDe (f, 7) - numeroDe (f, 6), 6) });
+            p.llegadaVacia.push_back (numeroDe (vacia, 0));
+            p.desplazamientoVacia.push_back (numeroDe (vacia, 1));
+        }
+
+        return p;
+    }
+
+    // One stall figure: the median of the runs against one frame; the worst run
+    // and the empty window's median beside it, for reference only.
+    bool informarPausa (const juce::String& titulo, const std::vector<double>& ventana, const std::vector<double>& vacia)
+    {
+        const auto ruido = medida::mediana (vacia);
+        juce::StringArray referencias { medida::linea ("largest of the " + juce::String (ventana.size()) + " runs",
+                                                       *std::max_element (ventana.begin(), ventana.end())),
+                                        medida::linea ("empty JUCE window, same stretch", ruido) };
+
+        if (ruido > cuadro)
+            referencias.add ("    (the empty JUCE window stalls longer than one frame itself on this machine now)");
+
+        return medida::informar (titulo + ", median of " + juce::String (ventana.size()) + " runs",
+                                 "longest gap", medida::mediana (ventana), "one frame at 60 Hz", cuadro, 1.0, "s", referencias);
+    }
 }
 
 bool medirVentana (int rondas)
 {
     bool cumple = true;
+    const auto rondasFluidez = juce::jmax (1, rondas / 3);
 
     {
         prueba::Sandbox s;
@@ -469,12 +583,12 @@ bool medirVentana (int rondas)
                                         + " plugins, pictures " + medidas + " cached, median of " + juce::String (rondas),
                                     "Ventana in the program's frame", a, "empty JUCE window", b, 2.0);
 
-        const auto f = medida::ejecutar ({ "fluidez", catalogo.getFullPathName(), juce::String (tarjetas), "0" });
-        cumple &= medida::informar ("3c. Window: longest message-thread stall after the first paint while " + juce::String (tarjetas)
-                                        + " cards with " + medidas + " pictures arrive (1 ms timer)",
-                                    "longest gap", numeroDe (f, 0), "one frame at 60 Hz", cuadro, 1.0);
-        cumple &= medida::informar ("3c. Window: longest message-thread stall while the same list scrolls to its end",
-                                    "longest gap", numeroDe (f, 1), "one frame at 60 Hz", cuadro, 1.0);
+        const auto p = pausas (catalogo, tarjetas, rondasFluidez);
+        cumple &= informarPausa ("3c. Window: longest message-thread stall after the first paint while " + juce::String (tarjetas)
+                                     + " cards with " + medidas + " pictures arrive (1 ms timer)",
+                                 p.llegada, p.llegadaVacia);
+        cumple &= informarPausa ("3c. Window: longest message-thread stall while the same list scrolls to its end",
+                                 p.desplazamiento, p.desplazamientoVacia);
     }
 
     {
@@ -483,16 +597,18 @@ bool medirVentana (int rondas)
         const auto catalogo = s.carpeta / "catalogo.json";
         prueba::escribir (catalogo, medida::catalogo (muchas, false));
 
-        const auto f = medida::ejecutar ({ "fluidez", catalogo.getFullPathName(), juce::String (muchas), "0" });
-        cumple &= medida::informar ("3c. Window: longest message-thread stall after the first paint while " + juce::String (muchas)
-                                        + " cards without pictures arrive (1 ms timer)",
-                                    "longest gap", numeroDe (f, 0), "one frame at 60 Hz", cuadro, 1.0);
+        const auto p = pausas (catalogo, muchas, rondasFluidez);
+        cumple &= informarPausa ("3c. Window: longest message-thread stall after the first paint while " + juce::String (muchas)
+                                     + " cards without pictures arrive (1 ms timer)",
+                                 p.llegada, p.llegadaVacia);
+        cumple &= informarPausa ("3c. Window: longest message-thread stall while the same list scrolls to its end",
+                                 p.desplazamiento, p.desplazamientoVacia);
 
         std::vector<double> tiempos;
         for (int i = 0; i < juce::jmax (1, rondas / 3); ++i)
             tiempos.push_back (medida::ejecutar ({ "reconstruccion", catalogo.getFullPathName(), juce::String (muchas) }).trim().getDoubleValue());
 
-        cumple &= medida::informar ("3e. Window: rebuild of " + juce::String (muchas) + " cards in a shown window (refrescar from none), median of "
+        cumple &= medida::informar ("3e. Window: rebuild of " + juce::String (muchas) + " cards in a shown window (refrescar from none until the last card is in), median of "
                                         + juce::String (tiempos.size()),
                                     "refrescar", medida::mediana (tiempos), "target", 0.050, 1.0);
     }
@@ -535,19 +651,63 @@ bool medirVentana (int rondas)
     }
 
     // Idle: CPU used while the window stands still, the pointer outside it.
+    // Both sides run at once over the same stretch, on the same display, so
+    // that the shared machine's load, which moves a lot, falls on both alike;
+    // several such runs, each side's CPU time added up over all of them.
     {
         prueba::Sandbox s;
         const auto catalogo = prepararEscena (s, 1000, 500);
         const auto segundos = juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("SEGUNDOS_REPOSO", "10").getIntValue());
-        const auto ventana = medida::ejecutar ({ "reposo", "ventana", catalogo.getFullPathName(), juce::String (segundos) }).trim().getDoubleValue();
-        const auto vacia = medida::ejecutar ({ "reposo", "vacia", catalogo.getFullPathName(), juce::String (segundos) }).trim().getDoubleValue();
+        const auto vueltas = juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("RONDAS_REPOSO", "5").getIntValue());
+        std::vector<double> ventana, vacia, razones, esperasVentana, esperasVacia;
 
-        // The clock counts in ticks of 10 ms: a side that used none counts as one.
-        const auto tic = 1.0 / (double) sysconf (_SC_CLK_TCK);
-        cumple &= medida::informar ("3f. Idle CPU over " + juce::String (segundos) + " s, window open, pointer outside"
-                                        + " (each side at least one clock tick)",
-                                    "Ventana with " + juce::String (tarjetas) + " cards", juce::jmax (tic, ventana),
-                                    "empty JUCE window", juce::jmax (tic, vacia), 1.1);
+        for (int i = 0; i < vueltas; ++i)
+        {
+            // Time enough for either window to open and settle first.
+            const auto inicio = juce::String (medida::ahora() + 5.0, 6);
+            juce::ChildProcess hijos[2];
+            juce::String salidas[2];
+            const char* lados[] = { "ventana", "vacia" };
+
+            for (int j = 0; j < 2; ++j)
+                hijos[j].start ({ medida::programa().getFullPathName(), "reposo", lados[j], catalogo.getFullPathName(),
+                                  juce::String (segundos), inicio }, juce::ChildProcess::wantStdOut);
+
+            for (int j = 0; j < 2; ++j)
+            {
+                salidas[j] = hijos[j].readAllProcessOutput();
+                hijos[j].waitForProcessToFinish (60000);
+            }
+
+            // A run that did not finish counts as a busy one.
+            const auto cpuDe = [] (const juce::String& salida) { return salida.trim().isEmpty() ? 1e9 : numeroDe (salida, 0); };
+            ventana.push_back (cpuDe (salidas[0]));
+            vacia.push_back (cpuDe (salidas[1]));
+            razones.push_back (ventana.back() / juce::jmax (1e-6, vacia.back()));
+            esperasVentana.push_back (numeroDe (salidas[0], 1) / segundos);
+            esperasVacia.push_back (numeroDe (salidas[1], 1) / segundos);
+        }
+
+        const auto lista = [] (const std::vector<double>& v, double escala, int decimales)
+        {
+            juce::StringArray partes;
+            for (auto x : v)
+                partes.add (juce::String (x * escala, decimales));
+            return partes.joinIntoString (", ");
+        };
+
+        const auto suma = [] (const std::vector<double>& v) { return std::accumulate (v.begin(), v.end(), 0.0); };
+
+        // Never compared with nothing: a side under a microsecond counts as one.
+        cumple &= medida::informar ("3f. Idle CPU, window open, pointer outside, over " + juce::String (vueltas) + " runs of "
+                                        + juce::String (segundos) + " s with both windows open at once (all runs added up)",
+                                    "Ventana with " + juce::String (tarjetas) + " cards", juce::jmax (1e-6, suma (ventana)),
+                                    "empty JUCE window", juce::jmax (1e-6, suma (vacia)), 1.1, "s",
+                                    { "    each run, ms: Ventana " + lista (ventana, 1000.0, 1) + "; empty window " + lista (vacia, 1000.0, 1),
+                                      "    each run's ratio: " + lista (razones, 1.0, 2) + " (median " + juce::String (medida::mediana (razones), 2) + ")",
+                                      "    threads going to sleep per second (median): Ventana "
+                                          + juce::String (medida::mediana (esperasVentana), 0) + ", empty window "
+                                          + juce::String (medida::mediana (esperasVacia), 0) });
     }
 
     return cumple;

@@ -21,13 +21,14 @@ int main (int argc, char** argv)
         return hijoMemoria (argumentos[1]);
 
     if (argumentos[0] == "fluidez")
-        return hijoFluidez (argumentos[1], argumentos[2].getIntValue(), argumentos[3].getIntValue());
+        return hijoFluidez (argumentos[1], argumentos[2].getIntValue(), argumentos[3].getIntValue(),
+                               argumentos[4].getDoubleValue(), argumentos[5].getDoubleValue());
 
     if (argumentos[0] == "reconstruccion")
         return hijoReconstruccion (argumentos[1], argumentos[2].getIntValue());
 
     if (argumentos[0] == "reposo")
-        return hijoReposo (argumentos[1], argumentos[2], argumentos[3].getDoubleValue());
+        return hijoReposo (argumentos[1], argumentos[2], argumentos[3].getDoubleValue(), argumentos[4].getDoubleValue());
 
     if (argumentos.isEmpty())
         argumentos = { "instalacion", "comprobacion", "ventana", "memoria", "catalogo" };

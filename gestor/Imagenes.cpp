@@ -37,7 +37,15 @@ namespace gestor
         if (archivo.existsAsFile())
             return true;
 
-        archivo.getParentDirectory().createDirectory();
+        // Several threads fetch pictures at once, and into an empty cache each
+        // makes the same folders: a mkdir that another thread won fails, and
+        // JUCE then stops without making the folders below it. Each try gets
+        // at least one level further.
+        const auto carpeta = archivo.getParentDirectory();
+
+        for (int i = 0; i < 16 && ! carpeta.isDirectory(); ++i)
+            carpeta.createDirectory();
+
         const auto parcial = archivo.getSiblingFile (archivo.getFileName() + ".part");
 
         // Only a picture enters the cache: an error page answered with 200

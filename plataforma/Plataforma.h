@@ -32,6 +32,12 @@ namespace plataforma
     // whichever other faces are installed.
     juce::String letraSans();
 
+    // Puts the calling thread below the others of the process, so that
+    // background work (decoding pictures, say) leaves the cores to the thread
+    // that draws whenever both want one. Windows: below-normal thread priority;
+    // Linux: this thread's nice value 10 (JUCE leaves every thread at 0 there).
+    void hiloDeFondo();
+
     // Two-letter ISO 639 code of the user's language, lower case ("es", "en"...);
     // empty when the system does not say.
     juce::String idiomaUsuario();

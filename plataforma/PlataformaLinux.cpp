@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <cstdio>
 #include <random>
 #include <unistd.h>
@@ -17,6 +19,12 @@ namespace plataforma
     juce::String archivosComunesPorDefecto()
     {
         return "/opt/Common Files";
+    }
+
+    void hiloDeFondo()
+    {
+        // Linux keeps a nice value per thread; raising it needs no rights.
+        setpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid), 10);
     }
 
     juce::File carpetaDatosProgramas()

@@ -28,6 +28,11 @@ namespace plataforma
         return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
     }
 
+    void hiloDeFondo()
+    {
+        SetThreadPriority (GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    }
+
     juce::String letraSans()
     {
         return juce::Font::getDefaultSansSerifFontName();

@@ -5,7 +5,8 @@
 # ratio of two things measured in turns in the same run, as the machine is
 # shared. Usage: bench.sh [instalacion] [comprobacion] [ventana] [memoria] [catalogo]
 # Rounds: RONDAS_INSTALACION (5), RONDAS_COMPROBACION (41), RONDAS_VENTANA (9),
-# RONDAS_CATALOGO (3). Idle CPU is measured over SEGUNDOS_REPOSO seconds (10).
+# RONDAS_CATALOGO (3). Idle CPU is measured over SEGUNDOS_REPOSO seconds (10), in
+# RONDAS_REPOSO (5) runs with both windows open at once.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh" curl unzip zip

@@ -98,6 +98,50 @@ TEST_F (Diseno, BotonesYListaAlTamanoInicial)
     EXPECT_EQ (v.contenido.getHeight(), 365);
 }
 
+// A long catalogue reaches the cards a slice per message-loop turn: the list
+// at its full height and the cards in view at once, every card in its place
+// and showing its plugin once the slices are done, and the same when the
+// catalogue changes or shrinks while the list is scrolled.
+TEST_F (Diseno, UnCatalogoLargoLlegaPorPartes)
+{
+    auto& v = abrir();
+    const auto n = 3 * Ventana::tarjetasPorTurno + 50;
+    conPlugins (n);
+
+    EXPECT_LE (v.tarjetas.size(), Ventana::tarjetasPorTurno) << "one slice in this turn";
+    EXPECT_FALSE (v.tarjetasAlDia());
+    EXPECT_EQ (v.contenido.getHeight(), diseno::altoContenido (n, 1052)) << "the scroll range is the whole catalogue's at once";
+    ASSERT_TRUE (prueba::esperar ([&] { return v.tarjetasAlDia(); }));
+    ASSERT_EQ (v.tarjetas.size(), n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        EXPECT_EQ (v.tarjetas[i]->plugin.nombre, "P" + juce::String (i));
+        EXPECT_EQ (v.tarjetas[i]->getBounds(), diseno::celda (i, 1052)) << i;
+    }
+
+    // Row 100 in view: cards 300 to 305, past the first slice's.
+    v.vista.setViewPosition (0, 100 * diseno::altoTarjeta);
+    auto otro = v.catalogo;
+    for (auto& p : otro.plugins)
+        p.nombre = "Q" + p.nombre;
+    v.catalogo = otro;
+    v.refrescar();
+    EXPECT_EQ (v.tarjetas[300]->plugin.nombre, "QP300") << "in view: at once";
+    EXPECT_EQ (v.tarjetas[305]->plugin.nombre, "QP305");
+    EXPECT_EQ (v.tarjetas[n - 1]->plugin.nombre, "P" + juce::String (n - 1)) << "out of view: on a later turn";
+    EXPECT_FALSE (v.tarjetasAlDia());
+    ASSERT_TRUE (prueba::esperar ([&] { return v.tarjetasAlDia(); }));
+    EXPECT_EQ (v.tarjetas[n - 1]->plugin.nombre, "QP" + juce::String (n - 1));
+
+    // Still scrolled there, three plugins: the cards at the end go.
+    conPlugins (3);
+    ASSERT_TRUE (prueba::esperar ([&] { return v.tarjetasAlDia(); }));
+    ASSERT_EQ (v.tarjetas.size(), 3);
+    EXPECT_EQ (v.tarjetas[2]->plugin.nombre, "P2");
+    EXPECT_EQ (v.contenido.getHeight(), 365);
+}
+
 TEST_F (Diseno, TamanosExtremos)
 {
     auto& v = abrir();

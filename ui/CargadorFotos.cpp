@@ -1,6 +1,7 @@
 #include "ui/CargadorFotos.h"
 #include "ui/Tarjeta.h"
 #include "gestor/Imagenes.h"
+#include "plataforma/Plataforma.h"
 
 CargadorFotos::CargadorFotos (int numeroHilos)
 {
@@ -28,7 +29,8 @@ void CargadorFotos::parar()
         porDescargar.clear();
     }
 
-    aviso.notify_all();
+    avisoDescarga.notify_all();
+    avisoDecodificacion.notify_all();
 
     for (auto* h : hilos)
     {
@@ -51,8 +53,9 @@ void CargadorFotos::pedir (Pedido pedido)
         pedidos.push_back (std::move (pedido));
     }
 
-    // All: the decoder waits on the same signal and would swallow a single one.
-    aviso.notify_all();
+    // One fetcher is enough: one that finds the address being fetched leaves
+    // the request to the thread fetching it, which looks again when done.
+    avisoDescarga.notify_one();
 }
 
 void CargadorFotos::olvidar (const Tarjeta* tarjeta)
@@ -80,7 +83,7 @@ void CargadorFotos::nuevaRonda (const juce::StringArray& imagenes, bool local)
                 porDescargar.push_back (i);
     }
 
-    aviso.notify_all();
+    avisoDescarga.notify_all();
 }
 
 juce::Image CargadorFotos::aTamano (const juce::Image& foto, int ancho, int alto)
@@ -114,7 +117,6 @@ CargadorFotos::Descarga CargadorFotos::asegurar (const juce::String& imagen, Hil
     if (! bien)
         fallidas.insert (imagen);
 
-    aviso.notify_all();
     return bien ? Descarga::lista : Descarga::fallida;
 }
 
@@ -125,6 +127,14 @@ void CargadorFotos::entregar (const Pedido& p, const juce::Image& foto)
         if (auto* tarjeta = t.getComponent())
             tarjeta->ponerFoto (g, foto);
     });
+}
+
+void CargadorFotos::Hilo::run()
+{
+    // Below the message thread: a picture may come a little later, a frame
+    // should not.
+    plataforma::hiloDeFondo();
+    cargador.trabajar (*this);
 }
 
 void CargadorFotos::trabajar (Hilo& hilo)
@@ -141,7 +151,7 @@ void CargadorFotos::trabajar (Hilo& hilo)
         {
             if (porDecodificar.empty())
             {
-                aviso.wait (lock);
+                avisoDecodificacion.wait (lock);
                 continue;
             }
 
@@ -170,7 +180,7 @@ void CargadorFotos::trabajar (Hilo& hilo)
             if (asegurar (p.imagen, hilo, lock) == Descarga::lista)
             {
                 porDecodificar.push_back (std::move (p));
-                aviso.notify_all();
+                avisoDecodificacion.notify_one();
             }
             else
             {
@@ -193,8 +203,8 @@ void CargadorFotos::trabajar (Hilo& hilo)
             continue;
         }
 
-        // Nothing to do (or only addresses another thread is fetching): sleep
-        // until there is; no polling.
-        aviso.wait (lock);
+        // Nothing to do (or only addresses another thread is fetching, which
+        // takes their requests when done): sleep until there is; no polling.
+        avisoDescarga.wait (lock);
     }
 }

@@ -53,7 +53,7 @@ private:
     struct Hilo : public juce::Thread
     {
         Hilo (CargadorFotos& c) : juce::Thread ("fotos"), cargador (c) {}
-        void run() override { cargador.trabajar (*this); }
+        void run() override;
 
         CargadorFotos& cargador;
         red::Cancelacion cancelacion;
@@ -69,7 +69,9 @@ private:
     Descarga asegurar (const juce::String& imagen, Hilo& hilo, std::unique_lock<std::mutex>& lock);
 
     std::mutex candado;
-    std::condition_variable aviso;
+    // Each kind of thread waits on its own signal and is woken only for work
+    // of its kind: a woken thread takes a core from the message thread.
+    std::condition_variable avisoDescarga, avisoDecodificacion;
     std::deque<Pedido> pedidos, porDecodificar;
     std::deque<juce::String> porDescargar;
     std::set<juce::String> enCurso, fallidas;

@@ -45,7 +45,7 @@ void Ventana::resized()
 
     vista.setBounds (b.reduced (margen, 0));
 
-    const auto disponible = juce::jmax (0, vista.getWidth() - vista.getScrollBarThickness());
+    const auto disponible = anchoLista();
 
     // Only cards whose place changes are moved, and then while the list is
     // hidden: each move of a shown card asks the display server whether its
@@ -66,8 +66,13 @@ void Ventana::resized()
         contenido.setVisible (listaVisible);
     }
 
-    contenido.setSize (disponible, altoContenido (tarjetas.size(), disponible));
+    contenido.setSize (disponible, altoContenido (catalogo.plugins.size(), disponible));
     actualizarFotos();
+}
+
+int Ventana::anchoLista() const
+{
+    return juce::jmax (0, vista.getWidth() - vista.getScrollBarThickness());
 }
 
 void Ventana::paint (juce::Graphics& g)

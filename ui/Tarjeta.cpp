@@ -83,7 +83,9 @@ void Tarjeta::pedirFoto (juce::Point<int> tamano)
     if (cargador == nullptr || plugin.imagen.isEmpty())
         return;
 
-    cargador->olvidar (this);
+    if (estadoFoto == EstadoFoto::pedida)
+        cargador->olvidar (this);
+
     estadoFoto = EstadoFoto::pedida;
     tamanoFoto = tamano;
     cargador->pedir ({ this, this, plugin.imagen, tamano.x, tamano.y, ++generacionFoto });
@@ -91,7 +93,8 @@ void Tarjeta::pedirFoto (juce::Point<int> tamano)
 
 void Tarjeta::soltarFoto()
 {
-    if (cargador != nullptr)
+    // Only a waiting request is in the loader's queues.
+    if (cargador != nullptr && estadoFoto == EstadoFoto::pedida)
         cargador->olvidar (this);
 
     ++generacionFoto;

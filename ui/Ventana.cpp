@@ -90,30 +90,72 @@ Ventana::~Ventana()
     ayuda = nullptr;
 }
 
-void Ventana::refrescar()
+bool Ventana::ocupado() const
 {
     // Busy until the job's end has been seen here: a quick job may be over
     // before the rebuild that starts it, with its results still on their way.
-    const bool ocupado = isThreadRunning() || terminada != numeroTarea;
+    return isThreadRunning() || terminada != numeroTarea;
+}
+
+void Ventana::refrescar()
+{
+    const bool ocupadoAhora = ocupado();
     const auto n = gestor::pluginsConActualizacion (catalogo).size();
 
-    // Cards come and go while the list is hidden: a shown component asks the
-    // display server whether its window is showing at every change.
-    const bool cambian = tarjetas.size() != catalogo.plugins.size();
-    const bool listaVisible = contenido.isVisible();
+    // Every card there now, and still in the catalogue, shows older values
+    // until its slice comes; those in view are brought up to date at once.
+    porActualizarDesde = 0;
+    porActualizarHasta = juce::jmin (tarjetas.size(), catalogo.plugins.size());
+
+    const auto vistas = areaVisible();
+    const auto columnas = diseno::columnas (anchoLista());
+    const auto hasta = juce::jmin (porActualizarHasta, (vistas.getBottom() / diseno::altoTarjeta + 1) * columnas);
+
+    for (int i = juce::jmax (0, vistas.getY() / diseno::altoTarjeta * columnas); i < hasta; ++i)
+        tarjetas[i]->actualizar (catalogo.plugins.getReference (i), ocupadoAhora);
+
+    seguirTarjetas();
+
+    botonComprobar.setButtonText (textos::comprobar());
+    botonComprobar.setEnabled (! ocupadoAhora);
+
+    botonIdioma.setButtonText (textos::idioma());
+    botonIdioma.setTooltip (textos::ayudaIdioma());
+
+    botonActualizarTodo.setButtonText (textos::actualizarTodo (n));
+    botonActualizarTodo.setEnabled (n >= 1 && ! ocupadoAhora);
+
+    botonGestorNuevo.setVisible (gestor::hayGestorNuevo (catalogo, configuracion::version));
+    botonGestorNuevo.setEnabled (! ocupadoAhora);
+    botonGestorNuevo.setButtonText (textos::gestorNuevo (catalogo.versionGestor));
+
+    resized();
+    repaint();
+}
+
+bool Ventana::tarjetasAlDia() const
+{
+    return tarjetas.size() == catalogo.plugins.size() && porActualizarDesde >= porActualizarHasta;
+}
+
+void Ventana::seguirTarjetas()
+{
+    const bool ocupadoAhora = ocupado();
+    const auto n = catalogo.plugins.size();
+    const auto ancho = anchoLista();
+    auto quedan = tarjetasPorTurno;
+
+    // Cards come and go, and the list changes height, while the viewport is
+    // hidden: a shown component asks the display server whether its window
+    // is showing at every move, and that round trip waits for whatever the
+    // server is still drawing (just after the first paint, a whole window).
+    const bool cambian = tarjetas.size() != n;
+    const bool listaVisible = vista.isVisible();
 
     if (cambian)
-        contenido.setVisible (false);
+        vista.setVisible (false);
 
-    while (tarjetas.size() < catalogo.plugins.size())
-    {
-        auto* t = tarjetas.add (new Tarjeta());
-        t->cargador = &fotos;
-        contenido.addAndMakeVisible (t);
-        t->alPulsar = [this] (const gestor::Plugin& p) { alInstalar (p); };
-    }
-
-    while (tarjetas.size() > catalogo.plugins.size())
+    for (; tarjetas.size() > n && quedan > 0; --quedan)
     {
         tarjetas.getLast()->soltarFoto();
         tarjetas.removeLast();
@@ -122,28 +164,45 @@ void Ventana::refrescar()
     if (tarjetas.isEmpty())
         tarjetas.clear (true);
 
-    for (int i = 0; i < tarjetas.size(); ++i)
-        tarjetas[i]->actualizar (catalogo.plugins.getReference (i), ocupado);
+    // A new card gets its place and its plugin before it joins the list.
+    for (; tarjetas.size() < n && quedan > 0; --quedan)
+    {
+        auto* t = new Tarjeta();
+        t->cargador = &fotos;
+        t->alPulsar = [this] (const gestor::Plugin& p) { alInstalar (p); };
+        t->setBounds (diseno::celda (tarjetas.size(), ancho));
+        t->actualizar (catalogo.plugins.getReference (tarjetas.size()), ocupadoAhora);
+        contenido.addAndMakeVisible (tarjetas.add (t));
+    }
 
-    botonComprobar.setButtonText (textos::comprobar());
-    botonComprobar.setEnabled (! ocupado);
+    porActualizarHasta = juce::jmin (porActualizarHasta, tarjetas.size(), n);
 
-    botonIdioma.setButtonText (textos::idioma());
-    botonIdioma.setTooltip (textos::ayudaIdioma());
+    for (; porActualizarDesde < porActualizarHasta && quedan > 0; --quedan, ++porActualizarDesde)
+        tarjetas[porActualizarDesde]->actualizar (catalogo.plugins.getReference (porActualizarDesde), ocupadoAhora);
 
-    botonActualizarTodo.setButtonText (textos::actualizarTodo (n));
-    botonActualizarTodo.setEnabled (n >= 1 && ! ocupado);
-
-    botonGestorNuevo.setVisible (gestor::hayGestorNuevo (catalogo, configuracion::version));
-    botonGestorNuevo.setEnabled (! ocupado);
-    botonGestorNuevo.setButtonText (textos::gestorNuevo (catalogo.versionGestor));
-
-    resized();
-
+    // The list takes the whole catalogue's height at once: the scroll bar
+    // does not creep slice by slice.
     if (cambian)
-        contenido.setVisible (listaVisible);
+    {
+        contenido.setSize (ancho, diseno::altoContenido (n, ancho));
+        vista.setVisible (listaVisible);
+        actualizarFotos();
+    }
 
-    repaint();
+    if (tarjetasAlDia() || turnoPedido)
+        return;
+
+    // The rest on a later turn, after the messages already waiting (timers,
+    // among them the display's repaints).
+    turnoPedido = true;
+    juce::MessageManager::callAsync ([s = seguro]
+    {
+        if (auto* v = s.getComponent())
+        {
+            v->turnoPedido = false;
+            v->seguirTarjetas();
+        }
+    });
 }
 
 void Ventana::alternarIdioma()
@@ -189,7 +248,7 @@ void Ventana::trasComprobar (gestor::Catalogo nuevo)
 
 void Ventana::capturarConFotos()
 {
-    if (fotosVisiblesListas())
+    if (tarjetasAlDia() && fotosVisiblesListas())
     {
         capturar();
         return;

@@ -21,8 +21,18 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Brings cards and buttons in line with the catalogue and the busy state.
+    // Brings cards and buttons in line with the catalogue and the busy state:
+    // the buttons and the cards in view at once, the other cards a slice per
+    // message-loop turn (see tarjetasAlDia).
     void refrescar();
+
+    // Whether every card is there and shows its plugin as the last refrescar
+    // saw it. A long catalogue takes a few message-loop turns.
+    bool tarjetasAlDia() const;
+
+    // Cards made, removed or brought up to date in one message-loop turn: a
+    // few milliseconds of work, well inside a frame.
+    static constexpr int tarjetasPorTurno = 200;
 
     void trasComprobar (gestor::Catalogo nuevo);
     void trasInstalar (gestor::Catalogo nuevo, juce::Result resultado, int cantidad);
@@ -124,7 +134,22 @@ public:
 private:
     void run() override;
 
-    // Capture mode: captures once the visible cards' pictures are in.
+    // One slice of refrescar's work on the cards; asks for another turn while
+    // some is left.
+    void seguirTarjetas();
+
+    // Existing cards from porActualizarDesde to porActualizarHasta still show
+    // what they showed before the last refrescar.
+    int porActualizarDesde = 0, porActualizarHasta = 0;
+    bool turnoPedido = false;
+
+    // Whether a job runs, or its end has not been seen here yet.
+    bool ocupado() const;
+
+    // The card list's width: the list's area less the scroll bar.
+    int anchoLista() const;
+
+    // Capture mode: captures once every card is in and the visible cards' pictures are.
     void capturarConFotos();
 
 

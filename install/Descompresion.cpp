@@ -279,7 +279,10 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
             bytes += (juce::int64) juce::jmin (st.size, (zip_uint64_t) 1 << 40);
     }
 
-    const auto hilos = (bytes >= (8 << 20) || n >= 256) && sinChoques (archivo.get(), n, carpeta)
+    // Where entries clash, files are forced to disk only once all are written:
+    // on Windows a file held open for that cannot be replaced by a later entry.
+    const bool limpio = sinChoques (archivo.get(), n, carpeta);
+    const auto hilos = (bytes >= (8 << 20) || n >= 256) && limpio
                            ? juce::jlimit (1, 4, juce::SystemStats::getNumCpus()) : 1;
 
     std::vector<juce::File> escritos ((size_t) n);
@@ -317,7 +320,7 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
                 return;
             }
 
-            if (sincronizador && escrito.existsAsFile())
+            if (sincronizador && limpio && escrito.existsAsFile())
                 sincronizador->anadir (escrito);
 
             escritos[(size_t) i] = escrito;
@@ -352,6 +355,15 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
 
     if (avance)
         avance ((juce::int64) n, (juce::int64) n);
+
+    if (sincronizador && ! limpio)
+    {
+        std::set<juce::String> vistos;
+
+        for (const auto& escrito : escritos)
+            if (escrito.existsAsFile() && vistos.insert (escrito.getFullPathName()).second)
+                sincronizador->anadir (escrito);
+    }
 
     std::set<juce::String> carpetas { carpeta.getFullPathName() };
 

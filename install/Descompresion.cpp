@@ -120,19 +120,12 @@ namespace
     // lead to one file, and no file stands where another entry needs a folder
     // (letter case ignored, as in Windows names). Otherwise the order of the
     // entries decides what is left, and they are written one after another.
-    bool sinChoques (zip_t* z, zip_int64_t n, const juce::File& carpeta)
+    bool sinChoques (const std::vector<juce::String>& rutas, const juce::File& carpeta)
     {
         std::set<juce::String> archivos, carpetas;
 
-        for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
+        for (const auto& ruta : rutas)
         {
-            zip_stat_t st;
-            zip_stat_init (&st);
-
-            if (zip_stat_index (z, i, 0, &st) != 0)
-                return false;
-
-            const auto ruta = rutaDe (st);
             const auto destino = carpeta.getChildFile (ruta);
             const auto esCarpeta = ruta.endsWithChar ('/') || ruta.endsWithChar ('\\');
 
@@ -152,12 +145,10 @@ namespace
     }
 
     // escrito: the file or folder the entry became, once it did.
-    juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st,
+    juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st, const juce::String& ruta,
                                       const juce::File& carpeta, const juce::File& zip, juce::File& escrito,
                                       std::mutex& candadoCarpetas)
     {
-        const auto ruta = rutaDe (st);
-
         if (ruta.isEmpty())
             return juce::Result::ok();
 
@@ -245,10 +236,13 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
     // created and a later entry of the same name written wherever it points;
     // an encrypted entry cannot be checked at all.
     constexpr auto necesarios = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_ENCRYPTION_METHOD;
+    std::vector<zip_stat_t> entradas ((size_t) n);
+    std::vector<juce::String> rutas ((size_t) n);
+    juce::int64 bytes = 0;
 
     for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
     {
-        zip_stat_t st;
+        auto& st = entradas[(size_t) i];
         zip_stat_init (&st);
 
         if (zip_stat_index (archivo.get(), i, 0, &st) != 0
@@ -257,6 +251,9 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
              || st.size > (zip_uint64_t) std::numeric_limits<juce::int64>::max()
              || esEnlace (archivo.get(), i))
             return juce::Result::fail (mensajes::zipDanado (zip));
+
+        rutas[(size_t) i] = rutaDe (st);
+        bytes += (juce::int64) juce::jmin (st.size, (zip_uint64_t) 1 << 40);
     }
 
     carpeta.createDirectory();
@@ -268,28 +265,17 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
     // A large package is inflated by several threads, each with its own handle
     // on the archive, taking entries in order; the failure reported is the one
     // of the lowest entry, as when they are written one after another.
-    juce::int64 bytes = 0;
-
-    for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
-    {
-        zip_stat_t st;
-        zip_stat_init (&st);
-
-        if (zip_stat_index (archivo.get(), i, 0, &st) == 0)
-            bytes += (juce::int64) juce::jmin (st.size, (zip_uint64_t) 1 << 40);
-    }
-
     // Where entries clash, files are forced to disk only once all are written:
     // on Windows a file held open for that cannot be replaced by a later entry.
-    const bool limpio = sinChoques (archivo.get(), n, carpeta);
-    const auto hilos = (bytes >= (8 << 20) || n >= 256) && limpio
-                           ? juce::jlimit (1, 4, juce::SystemStats::getNumCpus()) : 1;
+    const bool grande = bytes >= (8 << 20) || n >= 256;
+    const bool limpio = (grande || sincronizar) && sinChoques (rutas, carpeta);
+    const auto hilos = grande && limpio ? juce::jlimit (1, 4, juce::SystemStats::getNumCpus()) : 1;
 
     std::vector<juce::File> escritos ((size_t) n);
     std::atomic<zip_int64_t> siguiente { 0 };
     std::atomic<juce::int64> hechos { 0 };
     std::atomic<bool> parar { false };
-    std::mutex candado;   // the failure below and the folders being made
+    std::mutex candado;   // the failure below
     std::mutex candadoCarpetas;
     zip_int64_t indiceFallo = n;
     auto fallo = juce::Result::ok();
@@ -298,13 +284,9 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
     {
         for (zip_int64_t i; ! parar && (i = siguiente++) < n;)
         {
-            zip_stat_t st;
-            zip_stat_init (&st);
             juce::File escrito;
-
-            auto r = zip_stat_index (z, (zip_uint64_t) i, 0, &st) != 0
-                         ? juce::Result::fail (mensajes::zipDanado (zip))
-                         : descomprimirEntrada (z, (zip_uint64_t) i, st, carpeta, zip, escrito, candadoCarpetas);
+            auto r = descomprimirEntrada (z, (zip_uint64_t) i, entradas[(size_t) i], rutas[(size_t) i],
+                                          carpeta, zip, escrito, candadoCarpetas);
 
             if (r.failed())
             {
@@ -379,8 +361,8 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
         // Inner folders first: a longer path is never the parent of a shorter one.
         juce::Array<juce::File> ordenadas;
 
-        for (auto c = carpetas.rbegin(); c != carpetas.rend(); ++c)
-            ordenadas.add (juce::File (*c));
+        for (const auto& c : carpetas)
+            ordenadas.add (juce::File (c));
 
         std::stable_sort (ordenadas.begin(), ordenadas.end(), [] (const juce::File& a, const juce::File& b)
                           { return a.getFullPathName().length() > b.getFullPathName().length(); });

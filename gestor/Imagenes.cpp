@@ -3,6 +3,7 @@
 #include "gestor/Datos.h"
 #include "gestor/DireccionImagen.h"
 #include "gestor/NombreArchivo.h"
+#include "red/Copia.h"
 #include "red/Descarga.h"
 
 namespace gestor
@@ -37,15 +38,8 @@ namespace gestor
         if (archivo.existsAsFile())
             return true;
 
-        // Several threads fetch pictures at once, and into an empty cache each
-        // makes the same folders: a mkdir that another thread won fails, and
-        // JUCE then stops without making the folders below it. Each try gets
-        // at least one level further.
-        const auto carpeta = archivo.getParentDirectory();
-
-        for (int i = 0; i < 16 && ! carpeta.isDirectory(); ++i)
-            carpeta.createDirectory();
-
+        // Several threads fetch pictures at once into the same cache folders.
+        copia::crearCarpeta (archivo.getParentDirectory());
         const auto parcial = archivo.getSiblingFile (archivo.getFileName() + ".part");
 
         // Only a picture enters the cache: an error page answered with 200

@@ -108,14 +108,6 @@ namespace
        #endif
     }
 
-    // Several threads may create the same folders at once; JUCE fails the
-    // one that comes second.
-    juce::Result crearCarpeta (const juce::File& f, std::mutex& candado)
-    {
-        const std::lock_guard<std::mutex> l (candado);
-        return f.createDirectory();
-    }
-
     // Whether the entries can be written by several threads at once: no two
     // lead to one file, and no file stands where another entry needs a folder
     // (letter case ignored, as in Windows names). Otherwise the order of the
@@ -146,8 +138,7 @@ namespace
 
     // escrito: the file or folder the entry became, once it did.
     juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st, const juce::String& ruta,
-                                      const juce::File& carpeta, const juce::File& zip, juce::File& escrito,
-                                      std::mutex& candadoCarpetas)
+                                      const juce::File& carpeta, const juce::File& zip, juce::File& escrito)
     {
         if (ruta.isEmpty())
             return juce::Result::ok();
@@ -160,7 +151,7 @@ namespace
         if (ruta.endsWithChar ('/') || ruta.endsWithChar ('\\'))
         {
             escrito = destino;
-            return crearCarpeta (destino, candadoCarpetas);
+            return copia::crearCarpeta (destino);
         }
 
         EntradaAbierta abierta (zip_fopen_index (z, i, 0));
@@ -171,7 +162,7 @@ namespace
         if (destino.exists() && ! destino.deleteFile())
             return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
 
-        if (! crearCarpeta (destino.getParentDirectory(), candadoCarpetas))
+        if (! copia::crearCarpeta (destino.getParentDirectory()))
             return juce::Result::fail ("Failed to create target folder: " + destino.getParentDirectory().getFullPathName());
 
         const auto declarado = (juce::int64) st.size;
@@ -276,7 +267,6 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
     std::atomic<juce::int64> hechos { 0 };
     std::atomic<bool> parar { false };
     std::mutex candado;   // the failure below
-    std::mutex candadoCarpetas;
     zip_int64_t indiceFallo = n;
     auto fallo = juce::Result::ok();
 
@@ -286,7 +276,7 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
         {
             juce::File escrito;
             auto r = descomprimirEntrada (z, (zip_uint64_t) i, entradas[(size_t) i], rutas[(size_t) i],
-                                          carpeta, zip, escrito, candadoCarpetas);
+                                          carpeta, zip, escrito);
 
             if (r.failed())
             {

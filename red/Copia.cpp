@@ -131,6 +131,18 @@ namespace copia
         }
     }
 
+    juce::Result crearCarpeta (const juce::File& carpeta)
+    {
+        auto r = carpeta.createDirectory();
+
+        // A try that lost such a race still got one level further, so the
+        // path's depth bounds the tries.
+        for (auto f = carpeta; r.failed() && ! carpeta.isDirectory() && f != f.getParentDirectory(); f = f.getParentDirectory())
+            r = carpeta.createDirectory();
+
+        return carpeta.isDirectory() ? juce::Result::ok() : r;
+    }
+
     juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar)
     {
         juce::Array<juce::File> carpetas;

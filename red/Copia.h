@@ -42,6 +42,11 @@ namespace copia
     // to disk once, after its last byte (never per chunk).
     juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
 
+    // Makes the folder and those above it, also while other threads or
+    // processes make the same ones: JUCE's createDirectory stops at a mkdir
+    // that another one won, without making the folders below it.
+    juce::Result crearCarpeta (const juce::File& carpeta);
+
     // A folder with everything in it; a symbolic link inside is refused.
     // sincronizar forces every file and every folder of the copy to disk, one
     // fsync each, once the last file is written.

@@ -1,9 +1,13 @@
 #include "install/Paquete.h"
+#include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <map>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -301,4 +305,38 @@ TEST_F (Paquetes, HechosConHerramientasDeVerdad)
         EXPECT_FALSE (vst3.getChildFile ("LEEME.vst3").exists());
     }
    #endif
+}
+
+// Unpacking threads (and picture fetchers) make the same folders at once.
+TEST_F (Paquetes, VariosHilosCreanLasMismasCarpetas)
+{
+    for (int ronda = 0; ronda < 20; ++ronda)
+    {
+        const auto hondo = t / ("hilos/" + juce::String (ronda) + "/a/b/c/d/e/f");
+        std::atomic<int> listos { 0 }, bien { 0 };
+        std::vector<std::thread> hilos;
+
+        for (int h = 0; h < 8; ++h)
+            hilos.emplace_back ([&, h]
+            {
+                ++listos;
+
+                while (listos < 8)
+                    std::this_thread::yield();
+
+                if (copia::crearCarpeta (hondo.getChildFile (juce::String (h % 2))).wasOk())
+                    ++bien;
+            });
+
+        for (auto& hilo : hilos)
+            hilo.join();
+
+        EXPECT_EQ (bien.load(), 8) << "round " << ronda;
+        EXPECT_TRUE (hondo.getChildFile ("0").isDirectory() && hondo.getChildFile ("1").isDirectory());
+    }
+
+    // A file in the way is a failure, after a bounded number of tries.
+    prueba::escribir (t / "ocupado", "x");
+    EXPECT_TRUE (copia::crearCarpeta (t / "ocupado/dentro").failed());
+    EXPECT_TRUE (copia::crearCarpeta (t / "ocupado").failed());
 }

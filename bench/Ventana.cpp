@@ -274,23 +274,25 @@ int hijoFluidez (const juce::String& catalogo, int n, int cache, double llegada,
         if (inicio == 0.0)
             inicio = t;
 
+        // The gap since the previous tick counts for the stretch it falls in.
+        const auto anotar = [&] (bool enLlegada)
+        {
+            auto& pausa = enLlegada ? pausaLlegada : pausaDesplazamiento;
+
+            if (ultimo != 0.0)
+                pausa = juce::jmax (pausa, t - ultimo);
+
+            ultimo = fin = t;
+        };
+
         if (v == nullptr)
         {
-            if (ultimo != 0.0)
-                (ultimo - inicio < llegada ? pausaLlegada : pausaDesplazamiento)
-                    = juce::jmax (ultimo - inicio < llegada ? pausaLlegada : pausaDesplazamiento, t - ultimo);
-
-            ultimo = t;
+            anotar (ultimo - inicio < llegada);
             finLlegada = inicio + llegada;
-            fin = t;
             return t - inicio >= llegada + desplazamiento;
         }
 
-        if (ultimo != 0.0)
-            (fase == 0 ? pausaLlegada : pausaDesplazamiento) = juce::jmax (fase == 0 ? pausaLlegada : pausaDesplazamiento, t - ultimo);
-
-        ultimo = t;
-        fin = t;
+        anotar (fase == 0);
 
         if (tarjetasVistas == 0.0 && v->tarjetas.size() == n && primeraPintura != 0.0)
             tarjetasVistas = t;

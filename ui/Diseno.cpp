@@ -18,6 +18,12 @@ namespace diseno
         return { w * (i % c), altoTarjeta * (i / c), w, altoTarjeta };
     }
 
+    juce::Range<int> celdasEn (juce::Rectangle<int> area, int disponible)
+    {
+        const auto c = columnas (disponible);
+        return { juce::jmax (0, area.getY() / altoTarjeta * c), (area.getBottom() / altoTarjeta + 1) * c };
+    }
+
     int altoContenido (int n, int disponible)
     {
         const auto c = columnas (disponible);

@@ -24,6 +24,10 @@ namespace diseno
     // Number of columns for the available width (at least 1).
     int columnas (int disponible);
 
+    // Indices of the cards on the rows that area of the list meets (the end
+    // may lie past the last card).
+    juce::Range<int> celdasEn (juce::Rectangle<int> area, int disponible);
+
     // Height of the card list's content for n cards.
     int altoContenido (int n, int disponible);
 }

@@ -107,11 +107,9 @@ void Ventana::refrescar()
     porActualizarDesde = 0;
     porActualizarHasta = juce::jmin (tarjetas.size(), catalogo.plugins.size());
 
-    const auto vistas = areaVisible();
-    const auto columnas = diseno::columnas (anchoLista());
-    const auto hasta = juce::jmin (porActualizarHasta, (vistas.getBottom() / diseno::altoTarjeta + 1) * columnas);
+    const auto vistas = diseno::celdasEn (areaVisible(), anchoLista());
 
-    for (int i = juce::jmax (0, vistas.getY() / diseno::altoTarjeta * columnas); i < hasta; ++i)
+    for (int i = vistas.getStart(); i < juce::jmin (porActualizarHasta, vistas.getEnd()); ++i)
         tarjetas[i]->actualizar (catalogo.plugins.getReference (i), ocupadoAhora);
 
     seguirTarjetas();

@@ -1,4 +1,5 @@
 #include "Ayudas.h"
+#include "plataforma/Plataforma.h"
 #include <cstdlib>
 
 #if JUCE_WINDOWS
@@ -16,9 +17,12 @@ namespace juce
 
 namespace prueba
 {
+    // Named by process and at random: tests run in parallel processes, and a
+    // name that is merely free when looked at can be taken by another test
+    // before it is made, after which both share, and one removes, the folder.
     CarpetaTemporal::CarpetaTemporal()
         : raiz (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("vorquelindra-prueba", "", false))
+                    .getChildFile ("vorquelindra-prueba-" + plataforma::identificadorUnico()))
     {
         raiz.createDirectory();
     }

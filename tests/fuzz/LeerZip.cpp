@@ -2,6 +2,7 @@
 // it unpacks stays inside its folder and holds no link.
 #include "Entrada.h"
 #include "install/Paquete.h"
+#include "plataforma/Plataforma.h"
 
 namespace
 {
@@ -11,7 +12,7 @@ namespace
         ~Lugar() { raiz.deleteRecursively(); }
 
         juce::File raiz { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("fuzz_LeerZip", "") };
+                              .getChildFile ("fuzz_LeerZip-" + plataforma::identificadorUnico()) };
         juce::File zip { raiz.getChildFile ("paquete.zip") };
         juce::File carpeta { raiz.getChildFile ("paquete") };
     };

@@ -4,7 +4,6 @@
 #include "red/Texto.h"
 
 #include <zip.h>
-#include <algorithm>
 #include <optional>
 #include <set>
 #include <atomic>
@@ -328,34 +327,30 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
     if (avance)
         avance ((juce::int64) n, (juce::int64) n);
 
-    if (sincronizador && ! limpio)
+    if (sincronizador)
     {
-        std::set<juce::String> vistos;
+        // Where entries clash, each file goes once, now that all are written.
+        std::set<juce::String> vistos, carpetas { carpeta.getFullPathName() };
 
         for (const auto& escrito : escritos)
-            if (escrito.existsAsFile() && vistos.insert (escrito.getFullPathName()).second)
+        {
+            if (escrito == juce::File())
+                continue;
+
+            if (! limpio && escrito.existsAsFile() && vistos.insert (escrito.getFullPathName()).second)
                 sincronizador->anadir (escrito);
-    }
 
-    std::set<juce::String> carpetas { carpeta.getFullPathName() };
+            for (auto f = escrito.isDirectory() ? escrito : escrito.getParentDirectory();
+                 f.isAChildOf (carpeta) && carpetas.insert (f.getFullPathName()).second; f = f.getParentDirectory())
+                {}
+        }
 
-    if (sincronizador)
-        for (const auto& escrito : escritos)
-            if (escrito != juce::File())
-                for (auto f = escrito.isDirectory() ? escrito : escrito.getParentDirectory();
-                     f.isAChildOf (carpeta) && carpetas.insert (f.getFullPathName()).second; f = f.getParentDirectory())
-                    {}
-
-    if (sincronizador)
-    {
-        // Inner folders first: a longer path is never the parent of a shorter one.
+        // A folder's path sorts before every path inside it, so backwards
+        // the inner folders come first.
         juce::Array<juce::File> ordenadas;
 
-        for (const auto& c : carpetas)
-            ordenadas.add (juce::File (c));
-
-        std::stable_sort (ordenadas.begin(), ordenadas.end(), [] (const juce::File& a, const juce::File& b)
-                          { return a.getFullPathName().length() > b.getFullPathName().length(); });
+        for (auto c = carpetas.rbegin(); c != carpetas.rend(); ++c)
+            ordenadas.add (juce::File (*c));
 
         if (! sincronizador->terminar (ordenadas))
             return juce::Result::fail (mensajes::noSePuedeEscribir (carpeta));

@@ -11,6 +11,7 @@ bool medirComprobacion (int rondas)
     constexpr int n = 2000;
     prueba::CarpetaTemporal t;
     const auto vst3 = t / "VST3";
+    const auto aax = t / "AAX";   // no AAX bundles: one existence test per installed plugin
     const auto archivoCatalogo = t / "catalogo.json";
     prueba::escribir (archivoCatalogo, medida::catalogo (n, true));
 
@@ -30,7 +31,7 @@ bool medirComprobacion (int rondas)
     {
         auto catalogo = gestor::leerCatalogo (gestor::analizarCatalogo (gestor::leerTextoCatalogo (archivoCatalogo.getFullPathName())),
                                               "Windows");
-        catalogo.detectarInstaladas (vst3);
+        catalogo.detectarInstaladas (vst3, aax);
         cuenta += (size_t) catalogo.plugins.size() + (size_t) catalogo.plugins.getLast().versionInstalada.length();
     };
 
@@ -59,7 +60,7 @@ bool medirComprobacion (int rondas)
         auto t3 = medida::ahora();
         auto copia = leido;
         const auto t4 = medida::ahora();
-        copia.detectarInstaladas (vst3);
+        copia.detectarInstaladas (vst3, aax);
         const auto t5 = medida::ahora();
         pasos[0].push_back (t1 - t0);
         pasos[1].push_back (t2 - t1);

@@ -118,7 +118,7 @@ bool medirInstalacion (int rondas)
     const auto nuestra = [&]
     {
         const auto r = instalarPlugins ({ plugin }, trabajo, servidor.direccion ("/"), [] (const juce::String&) {},
-                                        [] { return true; }, s.vst3, s.aax);
+                                        [] { return true; }, s.vst3, s.aax).resultado;
         if (r.failed())
             fallo = r.getErrorMessage();
     };

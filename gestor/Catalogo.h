@@ -45,8 +45,11 @@ namespace gestor
         // then may its pictures be file addresses.
         bool origenLocal = false;
 
-        // Fills versionInstalada of every plugin from the bundles in carpetaVST3.
-        void detectarInstaladas (const juce::File& carpetaVST3);
+        // Fills versionInstalada of every plugin from its bundle in carpetaVST3
+        // (none there: not installed). Where the plugin's AAX bundle is in
+        // carpetaAAX at a lower or unreadable version, that one is taken:
+        // a plugin is up to date only when every format installed is.
+        void detectarInstaladas (const juce::File& carpetaVST3, const juce::File& carpetaAAX);
 
         // Fetches every picture the cache does not hold yet. A cancellation, when
         // given, lets the window abort a stalled transfer as it closes.

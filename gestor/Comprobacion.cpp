@@ -221,6 +221,7 @@ namespace gestor
 
     std::optional<Catalogo> comprobar (const juce::String& ubicacion,
                                        const juce::File& carpetaVST3,
+                                       const juce::File& carpetaAAX,
                                        red::Cancelacion* cancelacion)
     {
         const auto documento = analizarCatalogo (leerTextoCatalogo (ubicacion, cancelacion));
@@ -230,7 +231,7 @@ namespace gestor
 
         auto catalogo = leerCatalogo (documento, "Windows");
         catalogo.origenLocal = ! ubicacion.startsWith ("http");
-        catalogo.detectarInstaladas (carpetaVST3);
+        catalogo.detectarInstaladas (carpetaVST3, carpetaAAX);
 
         // Pictures are fetched after the cards show (the window's loader), so a
         // slow picture host never holds back the catalogue.

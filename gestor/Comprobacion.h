@@ -22,10 +22,12 @@ namespace gestor
     // empty when it cannot be read or exceeds the size limit.
     juce::String leerTextoCatalogo (const juce::String& ubicacion, red::Cancelacion* cancelacion = nullptr);
 
-    // The whole check: read, parse, build for "Windows", detect. The picture
+    // The whole check: read, parse, build for "Windows", detect (both plugin
+    // folders: see Catalogo::detectarInstaladas). The picture
     // cache is filled afterwards, by the caller.
     // Empty when the catalogue cannot be read.
     std::optional<Catalogo> comprobar (const juce::String& ubicacion,
                                        const juce::File& carpetaVST3,
+                                       const juce::File& carpetaAAX,
                                        red::Cancelacion* cancelacion = nullptr);
 }

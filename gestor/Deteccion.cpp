@@ -1,6 +1,7 @@
 #include "gestor/Catalogo.h"
 #include "gestor/Deteccion.h"
 #include "gestor/NombreArchivo.h"
+#include "gestor/Versiones.h"
 #include "red/Texto.h"
 #include <algorithm>
 #include <string_view>
@@ -82,24 +83,45 @@ namespace gestor
         }
     }
 
-    void Catalogo::detectarInstaladas (const juce::File& carpetaVST3)
+    namespace
+    {
+        // The lower of the VST3 bundle's version and the AAX bundle's, where
+        // the AAX bundle says one: an AAX bundle without a readable version
+        // (not every one carries an Info.plist) cannot tell, and an update
+        // offered for it would be offered again after every install.
+        juce::String laMenor (const juce::String& vst3, const juce::String& aax)
+        {
+            if (aax.isEmpty() || aax == "?" || vst3 == "?")
+                return vst3;
+
+            return compararVersiones (aax, vst3) < 0 ? aax : vst3;
+        }
+    }
+
+    void Catalogo::detectarInstaladas (const juce::File& carpetaVST3, const juce::File& carpetaAAX)
     {
         const Dentro dentro;
-        const auto carpeta = juce::File::addTrailingSeparator (carpetaVST3.getFullPathName());
+        const auto enVST3 = juce::File::addTrailingSeparator (carpetaVST3.getFullPathName());
+        const auto enAAX = juce::File::addTrailingSeparator (carpetaAAX.getFullPathName());
 
         for (auto& p : plugins)
         {
             const auto nombre = p.bundle + ".vst3";
 
             // A bundle name that is not one plain file name is never looked up
-            // outside the VST3 folder: it reads as not installed.
+            // outside the plugin folders: it reads as not installed.
             if (! esNombreSimple (nombre))
             {
                 p.versionInstalada = {};
                 continue;
             }
 
-            p.versionInstalada = versionDelBundle (carpeta + nombre, dentro);
+            p.versionInstalada = versionDelBundle (enVST3 + nombre, dentro);
+
+            // The AAX bundle matters only beside an installed VST3 one, and
+            // only its folder is looked at when it is not there (one existence test).
+            if (p.versionInstalada.isNotEmpty() && carpetaAAX != juce::File())
+                p.versionInstalada = laMenor (p.versionInstalada, versionDelBundle (enAAX + p.bundle + ".aaxplugin", dentro));
         }
     }
 }

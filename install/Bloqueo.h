@@ -11,9 +11,9 @@ struct Bloqueo
     juce::StringArray programas;  // the programs that hold it
 };
 
-// The first plugin of the list whose installed VST3 or AAX bundle another
-// program holds open; none when every one is free, or when the system cannot
-// tell. Asked before anything is downloaded. Worker thread.
-std::optional<Bloqueo> buscarBloqueo (const juce::Array<gestor::Plugin>& lista,
+// Whether another program holds open a file of the plugin's installed VST3
+// or AAX bundle; none when both are free, or when the system cannot tell.
+// Asked before the plugin's package is downloaded. Worker thread.
+std::optional<Bloqueo> buscarBloqueo (const gestor::Plugin& plugin,
                                       const juce::File& carpetaVST3,
                                       const juce::File& carpetaAAX);

@@ -6,6 +6,8 @@
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
 #include "install/Pasos.h"
+#include "install/Instalacion.h"
+#include "install/Reparacion.h"
 #include "red/Copia.h"
 
 LugaresGestor LugaresGestor::delSistema()
@@ -16,7 +18,7 @@ LugaresGestor LugaresGestor::delSistema()
     l.accesoMenuInicio = plataforma::accesoMenuInicio();
     l.accesoEscritorio = plataforma::accesoEscritorio();
     l.carpetaActualizacion = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                 .getChildFile ("VorquelindraGestorNuevo");
+                                 .getChildFile (prefijoActualizacion);
     return l;
 }
 
@@ -29,24 +31,30 @@ namespace
     juce::File enCopia (const juce::File& programa, const juce::String& id) { return programa.getSiblingFile (programa.getFileName() + ".nuevo-" + id); }
     juce::File listo (const juce::File& programa, const juce::String& id)   { return programa.getSiblingFile (programa.getFileName() + ".listo-" + id); }
 
+    // Copies of exactly the form above, with their job's id.
     juce::Array<juce::File> preparados (const juce::File& programa, const juce::String& clase)
     {
         if (! programa.getParentDirectory().isDirectory())
             return {};
 
-        return programa.getParentDirectory().findChildFiles (juce::File::findFiles, false,
-                                                             programa.getFileName() + "." + clase + "-*");
+        const auto prefijo = programa.getFileName() + "." + clase + "-";
+        auto lista = programa.getParentDirectory().findChildFiles (juce::File::findFiles, false, prefijo + "*");
+        lista.removeIf ([&] (const juce::File& f)
+        {
+            return f.isSymbolicLink() || ! plataforma::esIdentificadorUnico (f.getFileName().substring (prefijo.length()));
+        });
+        return lista;
     }
 
     // Repairs one program file's folder: a missing program file comes back
     // from the set-aside ".old", else from a ready copy; staged copies go.
     void repararPrograma (const juce::File& programa)
     {
-        const auto apartado = programa.getSiblingFile (programa.getFileName() + ".old");
+        const auto apartado = programaApartado (programa);
 
         if (! programa.exists())
         {
-            if (apartado.existsAsFile())
+            if (apartado.existsAsFile() && ! apartado.isSymbolicLink())
                 plataforma::renombrar (apartado, programa);
 
             for (const auto& f : preparados (programa, "listo"))
@@ -218,15 +226,22 @@ juce::Result actualizarGestor (const juce::String& base,
     }
 
     const auto preparado = listo (programa, id);
+    const auto apartado = programaApartado (programa);
 
-    const auto apartado = programa.getSiblingFile (programa.getFileName() + ".old");
-
-    if (apartado.exists())
-        apartado.deleteRecursively();
+    // Only our own set-aside file goes; anything else of that name stays, and
+    // the program is not set aside over it.
+    if (apartado.existsAsFile() && ! apartado.isSymbolicLink())
+        apartado.deleteFile();
 
     pasos::paso ("gestor listo");
 
-    if (! plataforma::renombrar (programa, apartado))
+    if (apartado.exists() || apartado.isSymbolicLink())
+    {
+        preparado.deleteFile();
+        return juce::Result::fail (mensajes::noSePuedeApartar (programa));
+    }
+
+    if (! plataforma::apartarPrograma (programa, apartado))
     {
         preparado.deleteFile();
         return juce::Result::fail (mensajes::noSePuedeApartar (programa));
@@ -236,7 +251,12 @@ juce::Result actualizarGestor (const juce::String& base,
 
     if (! plataforma::renombrar (preparado, programa))
     {
-        plataforma::renombrar (apartado, programa);
+        // Set aside as a second name, the program is still in place.
+        if (programa.existsAsFile())
+            apartado.deleteFile();
+        else
+            plataforma::renombrar (apartado, programa);
+
         preparado.deleteFile();
         return juce::Result::fail (mensajes::noSePuedeColocarGestor (programa));
     }

@@ -7,12 +7,31 @@
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
 
+namespace
+{
+    // Only folders of exactly the form carpetaTrabajoPrivada makes.
+    void borrarDeLaForma (const juce::File& temporal, const juce::String& prefijo)
+    {
+        if (! temporal.isDirectory())
+            return;
+
+        for (const auto& e : juce::RangedDirectoryIterator (temporal, false, prefijo + "-*", juce::File::findDirectories,
+                                                            juce::File::FollowSymlinks::no))
+            if (plataforma::esIdentificadorUnico (e.getFile().getFileName().substring (prefijo.length() + 1)))
+                e.getFile().deleteRecursively (false);
+    }
+}
+
 juce::File carpetaTrabajoPrivada (const juce::File& temporal, const juce::String& prefijo)
 {
-    for (const auto& e : juce::RangedDirectoryIterator (temporal, false, prefijo + "-*", juce::File::findDirectories))
-        e.getFile().deleteRecursively (false);
-
+    borrarDeLaForma (temporal, prefijo);
     return temporal.getChildFile (prefijo + "-" + plataforma::identificadorUnico());
+}
+
+void borrarCarpetasDeTrabajo (const juce::File& temporal)
+{
+    borrarDeLaForma (temporal, prefijoTrabajo);
+    borrarDeLaForma (temporal, prefijoActualizacion);
 }
 
 juce::String etiquetaProgreso (const gestor::Plugin& p, int i, int n)
@@ -20,7 +39,7 @@ juce::String etiquetaProgreso (const gestor::Plugin& p, int i, int n)
     return p.nombre + " (" + juce::String (i) + "/" + juce::String (n) + ")";
 }
 
-juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
+ResultadoInstalacion instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                               juce::File carpetaTrabajo,
                               const juce::String& origen,
                               std::function<void (const juce::String&)> progreso,
@@ -33,10 +52,13 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
     // Both names come from the catalogue and become paths here: neither may lead
     // out of the working folder or the packages' folder. Checked for the whole
     // list before anything is deleted, fetched or unpacked.
+    ResultadoInstalacion resultado;
+    auto fallo = [&resultado] (const juce::Result& r) { resultado.resultado = r; return resultado; };
+
     for (const auto& p : lista)
         for (const auto& nombre : { p.archivo, p.id })
             if (! gestor::esNombreSimple (nombre))
-                return juce::Result::fail (mensajes::nombreNoValido (nombre));
+                return fallo (juce::Result::fail (mensajes::nombreNoValido (nombre)));
 
     // Clears what an interrupted earlier run left behind.
     carpetaTrabajo.deleteRecursively (false);
@@ -64,6 +86,15 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
     for (int i = 0; i < n; ++i)
     {
         const auto& p = lista.getReference (i);
+
+        // A plugin a DAW holds could only fail once every download is done:
+        // it is left alone, and named at the end.
+        if (auto bloqueo = buscarBloqueo (p, carpetaVST3, carpetaAAX))
+        {
+            resultado.retenidos.add (*bloqueo);
+            continue;
+        }
+
         progreso (etiquetaProgreso (p, i + 1, n));
 
         const auto zip = carpetaTrabajo.getChildFile (p.archivo);
@@ -71,11 +102,11 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                                                           : juce::URL (juce::File (origen).getChildFile (p.archivo));
 
         if (const auto r = descargar (direccion, zip, seguir, cancelacion, avance, p.bytes, red::limitesPaquete (p.bytes)); r.failed())
-            return r;
+            return fallo (r);
 
         // Checked before anything is unpacked: nothing installed is touched.
         if (const auto r = comprobarSuma (zip, p.sha256, p.archivo); r.failed())
-            return r;
+            return fallo (r);
 
         // Two entries with the same id never share their unpacked files: a
         // repeated id goes one level down, into a folder named after its list
@@ -96,7 +127,7 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
         usados.add (p.id);
 
         if (const auto r = descomprimirPaquete (zip, carpeta, avance, mover); r.failed())
-            return r;
+            return fallo (r);
 
         zip.deleteFile();
         desempaquetados.add (carpeta);
@@ -108,16 +139,18 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
     for (int i = 0; i < desempaquetados.size(); ++i)
     {
         if (const auto r = instalarBundles (desempaquetados.getReference (i), carpetaVST3, carpetaAAX, mover); r.failed())
-            return r;
+            return fallo (r);
+
+        ++resultado.instalados;
 
         if (avance)
             avance (i + 1, desempaquetados.size());
     }
 
-    return juce::Result::ok();
+    return resultado;
 }
 
-juce::Result instalarLista (const juce::Array<gestor::Plugin>& lista,
+ResultadoInstalacion instalarLista (const juce::Array<gestor::Plugin>& lista,
                             juce::File carpetaTrabajo,
                             const juce::String& origen,
                             std::function<void (const juce::String&)> progreso,
@@ -149,13 +182,14 @@ juce::Result instalarLista (const juce::Array<gestor::Plugin>& lista,
         }
     }
 
+    ResultadoInstalacion resultado;
+
     if (! validos.isEmpty())
-        if (auto r = instalarPlugins (validos, carpetaTrabajo, origen, std::move (progreso), std::move (seguir),
-                                      carpetaVST3, carpetaAAX, cancelacion, avance); r.failed())
-            return r;
+        resultado = instalarPlugins (validos, carpetaTrabajo, origen, std::move (progreso), std::move (seguir),
+                                     carpetaVST3, carpetaAAX, cancelacion, avance);
 
     if (hayRechazado)
-        return juce::Result::fail (mensajes::nombreNoValido (rechazado));
+        resultado.rechazado = rechazado;
 
-    return juce::Result::ok();
+    return resultado;
 }

@@ -1,13 +1,38 @@
 #pragma once
 
 #include "gestor/Catalogo.h"
+#include "install/Bloqueo.h"
 #include "red/Red.h"
 #include <functional>
+#include <optional>
+
+// What an install did.
+struct ResultadoInstalacion
+{
+    // The first failure, which ends the job; ok when every plugin tried is in place.
+    juce::Result resultado = juce::Result::ok();
+
+    // Plugins left as they were, untouched and not downloaded, because a
+    // running program holds a file of one of their installed bundles.
+    juce::Array<Bloqueo> retenidos;
+
+    // The first name of the list refused as a file name (update all installs
+    // the others).
+    std::optional<juce::String> rechazado;
+
+    // Plugins whose bundles were put in place.
+    int instalados = 0;
+
+    // Nothing failed, nothing was skipped.
+    bool completo() const { return resultado.wasOk() && retenidos.isEmpty() && ! rechazado.has_value(); }
+};
 
 // Downloads every package of the list into carpetaTrabajo and unpacks it into
 // a folder of the job beside the plugin folders (carpetaPreparacion; the
 // working folder where that cannot be made), and only when all of them are
-// unpacked moves their bundles into the plugin folders. Call it while holding
+// unpacked moves their bundles into the plugin folders, each plugin's bundles
+// as one change. A plugin whose installed bundle a running program holds is
+// skipped before its download (see retenidos). Call it while holding
 // plataforma::CerrojoInstalacion.
 // origen is the download base address (starting with "http") or the folder that
 // holds the packages. progreso is told the label of each plugin before its
@@ -15,7 +40,7 @@
 // follows each download (bytes), each unpack (entries) and the copy into the
 // plugin folders (packages). Blocks; worker thread only. Stops at the first
 // failure and returns it.
-juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
+ResultadoInstalacion instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                               juce::File carpetaTrabajo,
                               const juce::String& origen,
                               std::function<void (const juce::String&)> progreso,
@@ -25,16 +50,26 @@ juce::Result instalarPlugins (const juce::Array<gestor::Plugin>& lista,
                               red::Cancelacion* cancelacion = nullptr,
                               const red::Avance& avance = {});
 
+// The names of the working folders in the user's temporary folder: the
+// install job's and the self-update's.
+inline constexpr char prefijoTrabajo[] = "VorquelindraGestor";
+inline constexpr char prefijoActualizacion[] = "VorquelindraGestorNuevo";
+
 // A working folder of one job alone: temporal's child prefijo + "-" + a part
-// unique to the job (process id and a random part). Folders of that form left
-// by earlier jobs are deleted first, so call it while holding
-// plataforma::CerrojoInstalacion: then no other job of this user is using one.
+// unique to the job (plataforma::identificadorUnico). Folders of exactly that
+// form left by earlier jobs are deleted first, so call it while holding
+// plataforma::CerrojoInstalacion: then no other job is using one.
 juce::File carpetaTrabajoPrivada (const juce::File& temporal, const juce::String& prefijo);
 
+// The working folders that jobs killed before their end left in temporal (the
+// install job's and the self-update's, of exactly their form). Call it while
+// holding plataforma::CerrojoInstalacion.
+void borrarCarpetasDeTrabajo (const juce::File& temporal);
+
 // The same for a list in which some names may be refused (update all): the
-// plugins whose names pass are installed, then the first refused name is
-// reported. A failure of the others comes first.
-juce::Result instalarLista (const juce::Array<gestor::Plugin>& lista,
+// plugins whose names pass are installed, and the first refused name is
+// reported in rechazado.
+ResultadoInstalacion instalarLista (const juce::Array<gestor::Plugin>& lista,
                             juce::File carpetaTrabajo,
                             const juce::String& origen,
                             std::function<void (const juce::String&)> progreso,

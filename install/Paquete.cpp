@@ -1,5 +1,4 @@
 #include "install/Paquete.h"
-#include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "install/Reemplazo.h"
 #include <algorithm>
@@ -26,7 +25,13 @@ juce::Result instalarBundles (const juce::File& carpeta,
             bundles.add (bundle);
     }
 
-    int instalados = 0;
+    if (bundles.isEmpty())
+        return juce::Result::fail (mensajes::zipSinPlugins (carpeta));
+
+    // The same package gives the same order whatever the file system lists first.
+    std::sort (bundles.begin(), bundles.end());
+
+    juce::Array<Traslado> traslados;
 
     for (const auto& bundle : bundles)
     {
@@ -37,16 +42,17 @@ juce::Result instalarBundles (const juce::File& carpeta,
         const auto destino = (bundle.hasFileExtension ("aaxplugin") ? carpetaAAX : carpetaVST3)
                                  .getChildFile (bundle.getFileName());
 
+        // Two bundles of one name in a package: the last one is installed, as
+        // if each had replaced the one before.
+        for (int i = traslados.size(); --i >= 0;)
+            if (traslados.getReference (i).destino.getFileName().equalsIgnoreCase (destino.getFileName())
+                 && traslados.getReference (i).destino.getParentDirectory() == destino.getParentDirectory())
+                traslados.remove (i);
+
         destino.getParentDirectory().createDirectory();
-
-        if (auto r = reemplazarBundle (bundle, destino, mover && ! contieneOtro); r.failed())
-            return r;
-
-        ++instalados;
+        traslados.add ({ bundle, destino, mover && ! contieneOtro });
     }
 
-    if (instalados == 0)
-        return juce::Result::fail (mensajes::zipSinPlugins (carpeta));
-
-    return juce::Result::ok();
+    // All bundles of the package, the plugin's every format, change together.
+    return reemplazarBundles (traslados);
 }

@@ -16,10 +16,9 @@
 juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
                                   const red::Avance& avance = {}, bool sincronizar = false);
 
-// Copies every bundle found in the unpacked folder into the VST3 or AAX folder,
-// replacing an installed bundle of the same name: each one is either complete
-// in place or the old one is left untouched. Stops at the first failure;
-// bundles copied before it stay installed.
+// Puts every bundle found in the unpacked folder into the VST3 or AAX folder,
+// replacing an installed bundle of the same name, all of them as one change:
+// either every one is complete in place or every old one is left untouched.
 // mover: the unpacked folder is this job's own, on the plugin folders' volume,
 // and was forced to disk as it was unpacked; its bundles are moved into place
 // rather than copied (a bundle that holds another one found by the walk is

@@ -1,8 +1,10 @@
 #include "install/Reemplazo.h"
 #include "install/Pasos.h"
+#include "gestor/NombreArchivo.h"
 #include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -12,24 +14,24 @@
 namespace
 {
     constexpr char prefijoPreparacion[] = ".Vorquelindra-preparacion-";
+    constexpr char cabeceraDiario[] = "vorquelindra diario 2";
+
+    bool esBundle (const juce::String& nombre)
+    {
+        return juce::File::createFileWithoutCheckingPath (nombre).hasFileExtension ("vst3;aaxplugin")
+            && gestor::esNombreSimple (nombre);
+    }
 
     // What a hidden name in a plugin folder stands for.
     struct Resto
     {
         juce::String destino;   // name of the installed bundle
         juce::String clase;     // "nuevo", "viejo" or "diario"
-        juce::String id;        // empty for the fixed names of earlier versions
+        juce::String id;
         bool temporal = false;  // a journal not yet in place (".tmp")
     };
 
-    bool esId (const juce::String& id)
-    {
-        const auto pid = id.upToFirstOccurrenceOf ("-", false, false);
-        const auto azar = id.fromFirstOccurrenceOf ("-", false, false);
-        return pid.isNotEmpty() && pid.containsOnly ("0123456789")
-            && azar.length() == 8 && azar.containsOnly ("0123456789abcdef");
-    }
-
+    // Only the exact forms this program writes, always with their job's id.
     std::optional<Resto> leerNombre (const juce::String& nombre)
     {
         if (! nombre.startsWithChar ('.'))
@@ -37,7 +39,7 @@ namespace
 
         for (const auto* clase : { "nuevo", "viejo", "diario" })
         {
-            const auto marca = juce::String (".") + clase;
+            const auto marca = juce::String (".") + clase + "-";
             const auto donde = nombre.lastIndexOf (marca);
 
             if (donde <= 1)
@@ -46,29 +48,16 @@ namespace
             Resto r;
             r.destino = nombre.substring (1, donde);
             r.clase = clase;
-            auto cola = nombre.substring (donde + marca.length());
+            r.id = nombre.substring (donde + marca.length());
 
-            if (r.clase == "diario" && cola.endsWith (".tmp"))
+            if (r.clase == "diario" && r.id.endsWith (".tmp"))
             {
                 r.temporal = true;
-                cola = cola.dropLastCharacters (4);
+                r.id = r.id.dropLastCharacters (4);
             }
 
-            if (cola.isNotEmpty())
-            {
-                if (! cola.startsWithChar ('-') || ! esId (cola.substring (1)))
-                    continue;
-
-                r.id = cola.substring (1);
-            }
-
-            // Only our own bundles; a journal always has its job's part.
-            if (! juce::File (r.destino).hasFileExtension ("vst3;aaxplugin")
-                || r.destino.containsAnyOf ("/\\")
-                || (r.clase == "diario" && r.id.isEmpty()))
-                continue;
-
-            return r;
+            if (plataforma::esIdentificadorUnico (r.id) && esBundle (r.destino))
+                return r;
         }
 
         return std::nullopt;
@@ -76,7 +65,7 @@ namespace
 
     juce::File hermano (const juce::File& destino, const juce::String& clase, const juce::String& id)
     {
-        return destino.getSiblingFile ("." + destino.getFileName() + "." + clase + (id.isEmpty() ? "" : "-" + id));
+        return destino.getSiblingFile ("." + destino.getFileName() + "." + clase + "-" + id);
     }
 
     // A bundle of thousands of files goes several files at a time: each
@@ -116,18 +105,60 @@ namespace
         f.deleteRecursively (false);
     }
 
-    // Written whole under a temporary name, forced to disk and renamed, so it
-    // is either absent or complete.
-    bool escribirDiario (const juce::File& diario, const juce::File& destino,
-                         const juce::File& nuevo, const juce::File& viejo)
+    //==============================================================================
+    // One bundle of a change, as its journal names it.
+    struct Entrada
+    {
+        juce::File destino;
+        bool habia = false;   // an old bundle was in place when the journal was written
+    };
+
+    // The bundles of one change and the job's id in their names.
+    struct Cambio
+    {
+        juce::Array<Entrada> entradas;
+        juce::String id;
+
+        juce::File nuevo (const Entrada& e) const { return hermano (e.destino, "nuevo", id); }
+        juce::File viejo (const Entrada& e) const { return hermano (e.destino, "viejo", id); }
+
+        juce::Array<juce::File> carpetas() const
+        {
+            juce::Array<juce::File> c;
+            for (const auto& e : entradas)
+                c.addIfNotAlreadyThere (e.destino.getParentDirectory());
+            return c;
+        }
+
+        void sincronizar() const
+        {
+            for (const auto& c : carpetas())
+                plataforma::sincronizarCarpeta (c);
+        }
+    };
+
+    // Written with our own name for the unfinished file (JUCE's temporary
+    // files have a name no repair could tell from another's), forced to disk
+    // and renamed, so it is either absent or complete.
+    bool escribirDiario (const juce::File& diario, const Cambio& cambio)
     {
         const auto temporal = diario.getSiblingFile (diario.getFileName() + ".tmp");
-        const auto texto = "destino " + destino.getFileName() + "\n"
-                         + "nuevo " + nuevo.getFileName() + "\n"
-                         + "viejo " + viejo.getFileName() + "\n";
+        auto texto = juce::String (cabeceraDiario) + "\n";
 
-        if (! temporal.replaceWithText (texto, false, false, "\n")
-            || ! plataforma::sincronizarArchivo (temporal))
+        for (const auto& e : cambio.entradas)
+            texto << (e.habia ? "reemplaza " : "estrena ") << e.destino.getFileName() << "\n";
+
+        bool escrito = false;
+
+        if (temporal.deleteFile())
+        {
+            juce::FileOutputStream salida (temporal);
+            escrito = salida.openedOk() && salida.writeText (texto, false, false, "\n");
+            salida.flush();
+            escrito = escrito && salida.getStatus().wasOk();
+        }
+
+        if (! escrito || ! plataforma::sincronizarArchivo (temporal))
         {
             temporal.deleteFile();
             return false;
@@ -145,156 +176,267 @@ namespace
         return true;
     }
 
-    // The swap this journal describes, finished or undone.
-    void aplicarDiario (const juce::File& diario, const Resto& r)
+    // Where the bundles a journal names are: each in the folder of its kind.
+    std::optional<Cambio> leerDiario (const juce::File& diario, const Resto& r,
+                                      const juce::File& carpetaVST3, const juce::File& carpetaAAX)
     {
-        const auto destino = diario.getSiblingFile (r.destino);
-        const auto nuevo = hermano (destino, "nuevo", r.id);
-        const auto viejo = hermano (destino, "viejo", r.id);
-        const auto carpeta = diario.getParentDirectory();
+        const auto destinoDe = [&] (const juce::String& nombre)
+        {
+            return (juce::File::createFileWithoutCheckingPath (nombre).hasFileExtension ("aaxplugin") ? carpetaAAX : carpetaVST3)
+                       .getChildFile (nombre);
+        };
 
-        if (destino.exists())
+        Cambio cambio;
+        cambio.id = r.id;
+
+        juce::StringArray lineas;
+        lineas.addLines (diario.loadFileAsString());
+
+        if (lineas[0] != cabeceraDiario)
         {
-            // Either the swap never started (back to the old one) or it is done.
-            borrar (nuevo);
-            borrar (viejo);
-        }
-        else if (nuevo.exists())
-        {
-            // The new copy was complete before the journal was written.
-            if (plataforma::renombrar (nuevo, destino))
-                borrar (viejo);
-            else if (viejo.exists())
-                plataforma::renombrar (viejo, destino);
-        }
-        else if (viejo.exists())
-        {
-            plataforma::renombrar (viejo, destino);
+            // An earlier version's journal: one bundle, the one it is named after.
+            Entrada e { diario.getSiblingFile (r.destino) };
+            e.habia = e.destino.exists() || cambio.viejo (e).exists();
+            cambio.entradas.add (e);
+            return cambio;
         }
 
-        plataforma::sincronizarCarpeta (carpeta);
+        for (int i = 1; i < lineas.size(); ++i)
+        {
+            const auto clase = lineas[i].upToFirstOccurrenceOf (" ", false, false);
+            const auto nombre = lineas[i].fromFirstOccurrenceOf (" ", false, false);
+
+            if (lineas[i].isEmpty())
+                continue;
+
+            if ((clase != "reemplaza" && clase != "estrena") || ! esBundle (nombre))
+                return std::nullopt;
+
+            cambio.entradas.add ({ destinoDe (nombre), clase == "reemplaza" });
+        }
+
+        if (cambio.entradas.isEmpty())
+            return std::nullopt;
+
+        return cambio;
+    }
+
+    //==============================================================================
+    // How far a swap went.
+    struct Avance
+    {
+        int fallo = -1;          // the entry that could not be moved; -1: none
+        bool alApartar = false;  // its old bundle could not be set aside
+    };
+
+    // Every staged bundle into its place, the old one set aside first.
+    Avance avanzar (const Cambio& c)
+    {
+        for (int i = 0; i < c.entradas.size(); ++i)
+        {
+            const auto& e = c.entradas.getReference (i);
+
+            // Already in place; or, with nothing staged and nothing in
+            // place, there is no way forward.
+            if (! c.nuevo (e).exists())
+            {
+                if (! e.destino.exists())
+                    return { i, false };
+
+                continue;
+            }
+
+            if (e.destino.exists() && ! plataforma::renombrar (e.destino, c.viejo (e)))
+                return { i, true };
+
+            pasos::paso ("viejo apartado");
+
+            if (! plataforma::renombrar (c.nuevo (e), e.destino))
+                return { i, false };
+
+            pasos::paso ("nuevo en su sitio");
+        }
+
+        return {};
+    }
+
+    // Every old bundle back in its place (a new one in place goes back to its
+    // staged name) and every staged one removed. False when a rename failed:
+    // the journal must stay for a later run.
+    bool retroceder (const Cambio& c)
+    {
+        bool ok = true;
+
+        for (int i = c.entradas.size(); --i >= 0;)
+        {
+            const auto& e = c.entradas.getReference (i);
+            const bool estrenado = ! e.habia && e.destino.exists() && ! c.nuevo (e).exists();
+
+            if (c.viejo (e).exists() || estrenado)
+            {
+                if (e.destino.exists() && ! plataforma::renombrar (e.destino, c.nuevo (e)))
+                {
+                    ok = false;
+                    continue;
+                }
+
+                if (! estrenado && ! plataforma::renombrar (c.viejo (e), e.destino))
+                    ok = false;
+            }
+        }
+
+        c.sincronizar();
+
+        if (ok)
+            for (const auto& e : c.entradas)
+                borrar (c.nuevo (e));
+
+        return ok;
+    }
+
+    // Once every new bundle is in place the old ones and the journal go.
+    // A host still holding a file of an old bundle only leaves it behind, for
+    // the next run's repair.
+    void terminar (const Cambio& c, const juce::File& diario)
+    {
+        c.sincronizar();
+
+        for (const auto& e : c.entradas)
+            borrar (c.viejo (e));
+
+        pasos::paso ("viejo borrado");
+
         diario.deleteFile();
-        plataforma::sincronizarCarpeta (carpeta);
+        c.sincronizar();
+    }
+
+    // A journal found at start: a swap that had begun is finished, one that
+    // had not is undone; if finishing fails, it is undone. False when it must
+    // stay for a later run.
+    bool aplicarDiario (const juce::File& diario, const Cambio& c)
+    {
+        const bool empezado = std::any_of (c.entradas.begin(), c.entradas.end(), [&] (const Entrada& e)
+        {
+            return c.viejo (e).exists() || (! e.habia && e.destino.exists() && ! c.nuevo (e).exists());
+        });
+
+        if (empezado && avanzar (c).fallo < 0)
+        {
+            terminar (c, diario);
+            return true;
+        }
+
+        if (! retroceder (c))
+            return false;
+
+        diario.deleteFile();
+        c.sincronizar();
+        return true;
+    }
+
+    //==============================================================================
+    // Stages each bundle beside its destination; on failure, removes what it staged.
+    juce::Result preparar (const juce::Array<Traslado>& traslados, const Cambio& c)
+    {
+        pasos::paso ("antes de copiar");
+
+        for (int i = 0; i < traslados.size(); ++i)
+        {
+            const auto& t = traslados.getReference (i);
+            const auto nuevo = c.nuevo (c.entradas.getReference (i));
+
+            // Every file and folder of the staged bundle on disk before the
+            // journal points at it: a moved one was forced to disk as it was unpacked.
+            const bool movido = t.mover && ! t.bundle.isSymbolicLink() && plataforma::renombrar (t.bundle, nuevo);
+
+            if (! movido && copia::copiarCarpeta (t.bundle, nuevo, true).failed())
+            {
+                for (int j = 0; j <= i; ++j)
+                    borrar (c.nuevo (c.entradas.getReference (j)));
+
+                return juce::Result::fail (mensajes::noSePuedeCopiar (t.destino));
+            }
+
+            pasos::paso ("copiado");
+        }
+
+        c.sincronizar();
+        return juce::Result::ok();
     }
 
     juce::Array<std::pair<juce::File, Resto>> restos (const juce::File& carpeta)
     {
         juce::Array<std::pair<juce::File, Resto>> lista;
 
-        for (const auto& e : juce::RangedDirectoryIterator (carpeta, false, "*", juce::File::findFilesAndDirectories))
-            if (auto r = leerNombre (e.getFile().getFileName()))
-                lista.add ({ e.getFile(), *r });
+        if (carpeta.isDirectory())
+            for (const auto& e : juce::RangedDirectoryIterator (carpeta, false, "*", juce::File::findFilesAndDirectories,
+                                                                juce::File::FollowSymlinks::no))
+                if (auto r = leerNombre (e.getFile().getFileName()))
+                    lista.add ({ e.getFile(), *r });
 
         return lista;
     }
 }
 
-juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover)
+juce::Result reemplazarBundles (const juce::Array<Traslado>& traslados)
 {
-    const auto id = plataforma::identificadorUnico();
-    const auto nuevo = hermano (destino, "nuevo", id);
-    const auto viejo = hermano (destino, "viejo", id);
-    const auto diario = hermano (destino, "diario", id);
-    const auto carpeta = destino.getParentDirectory();
+    Cambio c;
+    c.id = plataforma::identificadorUnico();
 
-    pasos::paso ("antes de copiar");
-
-    // Every file and folder of the staged bundle on disk before anything
-    // points at it: a moved one was forced to disk as it was unpacked.
-    const bool movido = mover && ! bundle.isSymbolicLink() && plataforma::renombrar (bundle, nuevo);
-
-    if (! movido && copia::copiarCarpeta (bundle, nuevo, true).failed())
+    for (const auto& t : traslados)
     {
-        borrar (nuevo);
-        return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+        // A name the journal could not hold unambiguously is never staged.
+        if (! esBundle (t.destino.getFileName()))
+            return juce::Result::fail (mensajes::noSePuedeCopiar (t.destino));
+
+        c.entradas.add ({ t.destino, t.destino.exists() });
     }
 
-    pasos::paso ("copiado");
+    if (c.entradas.isEmpty())
+        return juce::Result::ok();
 
-    if (! escribirDiario (diario, destino, nuevo, viejo))
+    if (auto r = preparar (traslados, c); r.failed())
+        return r;
+
+    const auto diario = hermano (c.entradas.getFirst().destino, "diario", c.id);
+
+    if (! escribirDiario (diario, c))
     {
-        borrar (nuevo);
-        return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+        retroceder (c);
+        return juce::Result::fail (mensajes::noSePuedeCopiar (c.entradas.getFirst().destino));
     }
 
     pasos::paso ("diario en su sitio");
 
-    const bool habia = destino.exists();
-
-    if (habia && ! plataforma::renombrar (destino, viejo))
+    if (const auto a = avanzar (c); a.fallo >= 0)
     {
-        diario.deleteFile();
-        borrar (nuevo);
-        return juce::Result::fail (mensajes::noSePuedeReemplazar (destino));
+        const auto& destino = c.entradas.getReference (a.fallo).destino;
+
+        // Put back as it was; if even that fails, the journal stays and the
+        // next run's repair finishes the job either way.
+        if (retroceder (c))
+        {
+            diario.deleteFile();
+            c.sincronizar();
+        }
+
+        return juce::Result::fail (a.alApartar ? mensajes::noSePuedeReemplazar (destino)
+                                               : mensajes::noSePuedeCopiar (destino));
     }
 
-    pasos::paso ("viejo apartado");
-
-    if (! plataforma::renombrar (nuevo, destino))
-    {
-        if (habia)
-            plataforma::renombrar (viejo, destino);
-
-        plataforma::sincronizarCarpeta (carpeta);
-        diario.deleteFile();
-        borrar (nuevo);
-        return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
-    }
-
-    pasos::paso ("nuevo en su sitio");
-    plataforma::sincronizarCarpeta (carpeta);
-
-    // A host still holding a file of the old bundle only leaves it behind, for
-    // the next run's repair.
-    if (habia)
-        borrar (viejo);
-
-    pasos::paso ("viejo borrado");
-
-    diario.deleteFile();
-    plataforma::sincronizarCarpeta (carpeta);
+    terminar (c, diario);
     pasos::paso ("terminado");
+
+    for (const auto& e : c.entradas)
+        if (! e.destino.isDirectory())
+            return juce::Result::fail (mensajes::noSePuedeCopiar (e.destino));
+
     return juce::Result::ok();
 }
 
-void recuperarCarpeta (const juce::File& carpeta)
+juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover)
 {
-    if (! carpeta.isDirectory())
-        return;
-
-    // Journals first: they say which way each interrupted swap goes.
-    for (const auto& [f, r] : restos (carpeta))
-    {
-        if (r.clase != "diario")
-            continue;
-
-        if (r.temporal)
-            f.deleteFile();
-        else
-            aplicarDiario (f, r);
-    }
-
-    // Without a journal a staged copy never went live, and a set-aside copy is
-    // either redundant or the only one left.
-    for (const auto& [f, r] : restos (carpeta))
-    {
-        if (r.clase == "nuevo")
-        {
-            borrar (f);
-        }
-        else if (r.clase == "viejo")
-        {
-            const auto destino = carpeta.getChildFile (r.destino);
-
-            // Never deleted while it is the only copy.
-            if (destino.exists())
-                borrar (f);
-            else
-                plataforma::renombrar (f, destino);
-        }
-    }
-
-    plataforma::sincronizarCarpeta (carpeta);
+    return reemplazarBundles ({ Traslado { bundle, destino, mover } });
 }
 
 juce::File carpetaPreparacion (const juce::File& carpetaVST3)
@@ -304,8 +446,61 @@ juce::File carpetaPreparacion (const juce::File& carpetaVST3)
 
 void recuperarInstalacion (const juce::File& carpetaVST3, const juce::File& carpetaAAX)
 {
-    recuperarCarpeta (carpetaVST3);
-    recuperarCarpeta (carpetaAAX);
+    juce::Array<juce::File> carpetas { carpetaVST3 };
+    carpetas.addIfNotAlreadyThere (carpetaAAX);
+
+    // Journals first, in both folders: one names bundles of either folder,
+    // and says which way each interrupted swap goes.
+    juce::StringArray pendientes;   // ids of journals that must wait
+
+    for (const auto& carpeta : carpetas)
+    {
+        for (const auto& [f, r] : restos (carpeta))
+        {
+            if (r.clase != "diario")
+                continue;
+
+            if (r.temporal)
+            {
+                f.deleteFile();
+                continue;
+            }
+
+            const auto cambio = leerDiario (f, r, carpetaVST3, carpetaAAX);
+
+            if (! cambio || ! aplicarDiario (f, *cambio))
+                pendientes.add (r.id);
+        }
+    }
+
+    // Without a journal a staged copy never went live, and a set-aside copy is
+    // either redundant or the only one left.
+    for (const auto& carpeta : carpetas)
+    {
+        for (const auto& [f, r] : restos (carpeta))
+        {
+            if (pendientes.contains (r.id))
+                continue;
+
+            if (r.clase == "nuevo")
+            {
+                borrar (f);
+            }
+            else if (r.clase == "viejo")
+            {
+                const auto destino = carpeta.getChildFile (r.destino);
+
+                // Never deleted while it is the only copy.
+                if (destino.exists())
+                    borrar (f);
+                else
+                    plataforma::renombrar (f, destino);
+            }
+        }
+
+        if (carpeta.isDirectory())
+            plataforma::sincronizarCarpeta (carpeta);
+    }
 
     // Nothing in an unpacking folder is installed; the lock says its job is dead.
     const auto padre = carpetaVST3.getParentDirectory();
@@ -313,6 +508,6 @@ void recuperarInstalacion (const juce::File& carpetaVST3, const juce::File& carp
     if (padre.isDirectory())
         for (const auto& e : juce::RangedDirectoryIterator (padre, false, juce::String (prefijoPreparacion) + "*", juce::File::findDirectories,
                                                             juce::File::FollowSymlinks::no))
-            if (esId (e.getFile().getFileName().substring ((int) std::strlen (prefijoPreparacion))))
+            if (plataforma::esIdentificadorUnico (e.getFile().getFileName().substring ((int) std::strlen (prefijoPreparacion))))
                 borrar (e.getFile());
 }

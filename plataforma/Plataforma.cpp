@@ -22,4 +22,12 @@ namespace plataforma
     {
         return juce::File (entorno ("CommonProgramFiles", archivosComunesPorDefecto()));
     }
+
+    bool esIdentificadorUnico (const juce::String& texto)
+    {
+        const auto proceso = texto.upToFirstOccurrenceOf ("-", false, false);
+        const auto azar = texto.fromFirstOccurrenceOf ("-", false, false);
+        return proceso.isNotEmpty() && proceso.length() <= 10 && proceso.containsOnly ("0123456789")
+            && azar.length() == 8 && azar.containsOnly ("0123456789abcdef");
+    }
 }

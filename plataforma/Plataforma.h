@@ -104,25 +104,51 @@ namespace plataforma
     // random part, as "1234-9f3a5c0e".
     juce::String identificadorUnico();
 
+    // Whether texto has exactly the form identificadorUnico gives: the repair
+    // touches only names that carry one.
+    bool esIdentificadorUnico (const juce::String& texto);
+
     // One install at a time across every instance of every user: the lock is
     // taken, without waiting, when the object is made and released when it goes.
-    // Windows: the named mutex "Global\VorquelindraInstalacion". Linux: flock on
-    // "Vorquelindra/instalacion.lock" in the shared program data folder. Make and
-    // destroy it on the same thread.
+    // Windows: the named mutex "Global\VorquelindraInstalacion", which only an
+    // administrator's process can create, so no other account can hold it
+    // first. Linux: flock on "Vorquelindra/instalacion.lock" in the shared
+    // program data folder; the folder must be this account's and writable by
+    // nobody else, the file this account's and private (mode 0600), and no
+    // link is followed: a lock another account could open, make or replace
+    // is never used (imposible), there is no per-user fallback.
+    // Make and destroy it on the same thread.
     class CerrojoInstalacion
     {
     public:
         CerrojoInstalacion();
         ~CerrojoInstalacion();
 
-        // False when another job holds it.
+        // False when another job holds it, or it cannot be made.
         bool tomado() const noexcept { return asa != nullptr; }
+
+        // Not taken because the lock itself cannot be made safely; another
+        // job holding it is not this.
+        bool imposible() const noexcept { return sinCerrojo; }
+
+        // Where the lock lives, for a message.
+        static juce::String donde();
 
     private:
         void* asa = nullptr;
+        bool sinCerrojo = false;
 
         JUCE_DECLARE_NON_COPYABLE (CerrojoInstalacion)
     };
+
+    // Sets the program file aside as apartado (which must not exist) before a
+    // new file is renamed over programa. Linux: apartado becomes a second name
+    // of programa (a hard link), so programa names a whole program at every
+    // moment of an update; where links cannot be made, programa is renamed.
+    // Windows: programa is renamed (a running program file can be renamed but
+    // not replaced, so until the new file is renamed in, nothing is at
+    // programa). False when it cannot be set aside.
+    bool apartarPrograma (const juce::File& programa, const juce::File& apartado);
 
     // The names of the running programs (other than this one) that hold a
     // file inside carpeta open, e.g. a DAW that loaded a plugin bundle; empty

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <cstdio>
@@ -280,6 +281,12 @@ namespace plataforma
         return std::rename (origen.getFullPathName().toRawUTF8(), destino.getFullPathName().toRawUTF8()) == 0;
     }
 
+    bool apartarPrograma (const juce::File& programa, const juce::File& apartado)
+    {
+        return ::link (programa.getFullPathName().toRawUTF8(), apartado.getFullPathName().toRawUTF8()) == 0
+            || renombrar (programa, apartado);
+    }
+
     juce::String identificadorUnico()
     {
         std::random_device azar;
@@ -288,34 +295,80 @@ namespace plataforma
 
     namespace
     {
+        juce::File archivoCerrojo()
+        {
+            return carpetaDatosProgramas().getChildFile ("Vorquelindra").getChildFile ("instalacion.lock");
+        }
+
+        // Owned by this account and changeable by nobody else: then no other
+        // account can make, replace or link the lock file inside it.
+        bool soloMio (const struct stat& st)
+        {
+            return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+        }
+
+        // The lock's folder, opened without following a link, or -1 when it
+        // is not this account's alone.
+        int abrirCarpetaCerrojo (const juce::File& carpeta)
+        {
+            carpeta.getParentDirectory().createDirectory();
+            ::mkdir (carpeta.getFullPathName().toRawUTF8(), 0755);
+
+            const auto fd = ::open (carpeta.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st {};
+
+            if (fd >= 0 && (::fstat (fd, &st) != 0 || ! soloMio (st)))
+            {
+                ::close (fd);
+                return -1;
+            }
+
+            return fd;
+        }
+
+        // The lock file, this account's and private, or -1. An older version
+        // made it readable by all, and any account could flock it through a
+        // read-only open: its mode is narrowed here.
         int abrirCerrojo (const juce::File& archivo)
         {
-            archivo.getParentDirectory().createDirectory();
-            const auto ruta = archivo.getFullPathName();
-            auto fd = ::open (ruta.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            const auto carpeta = abrirCarpetaCerrojo (archivo.getParentDirectory());
 
-            // Made by another user: reading is enough to lock it.
-            if (fd < 0)
-                fd = ::open (ruta.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+            if (carpeta < 0)
+                return -1;
+
+            const auto fd = ::openat (carpeta, archivo.getFileName().toRawUTF8(),
+                                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+            ::close (carpeta);
+
+            struct stat st {};
+
+            if (fd >= 0 && (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode) || st.st_uid != ::geteuid()
+                             || ((st.st_mode & 077) != 0 && ::fchmod (fd, 0600) != 0)))
+            {
+                ::close (fd);
+                return -1;
+            }
 
             return fd;
         }
     }
 
+    juce::String CerrojoInstalacion::donde()
+    {
+        return archivoCerrojo().getFullPathName();
+    }
+
     // flock belongs to the open file, so a second open in this same process is
     // refused as well; the system drops it when the process dies, however.
-    // Where the shared folder cannot be written (not run as root), the lock file
-    // goes to the user's temporary folder: it then keeps out this user's other
-    // instances only, rather than refusing every install.
     CerrojoInstalacion::CerrojoInstalacion()
     {
-        auto fd = abrirCerrojo (carpetaDatosProgramas().getChildFile ("Vorquelindra").getChildFile ("instalacion.lock"));
+        const auto fd = abrirCerrojo (archivoCerrojo());
 
         if (fd < 0)
-            fd = abrirCerrojo (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vorquelindra-instalacion.lock"));
-
-        if (fd < 0)
+        {
+            sinCerrojo = true;
             return;
+        }
 
         if (::flock (fd, LOCK_EX | LOCK_NB) != 0)
         {

@@ -228,6 +228,11 @@ namespace plataforma
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     }
 
+    bool apartarPrograma (const juce::File& programa, const juce::File& apartado)
+    {
+        return renombrar (programa, apartado);
+    }
+
     juce::String identificadorUnico()
     {
         juce::Random azar;   // seeded from the clock and the process
@@ -235,14 +240,23 @@ namespace plataforma
         return juce::String ((int) GetCurrentProcessId()) + "-" + juce::String::toHexString (azar.nextInt()).paddedLeft ('0', 8);
     }
 
+    juce::String CerrojoInstalacion::donde()
+    {
+        return "Global\\VorquelindraInstalacion";
+    }
+
     // A mutex in the global namespace is seen by every session and user. One
     // whose owner died unreleased is handed over (WAIT_ABANDONED).
     CerrojoInstalacion::CerrojoInstalacion()
     {
-        auto h = CreateMutexW (nullptr, FALSE, L"Global\\VorquelindraInstalacion");
+        auto h = CreateMutexW (nullptr, FALSE, donde().toWideCharPointer());
 
         if (h == nullptr)
+        {
+            // Another account's mutex we may not open counts as held.
+            sinCerrojo = GetLastError() != ERROR_ACCESS_DENIED;
             return;
+        }
 
         const auto espera = WaitForSingleObject (h, 0);
 

@@ -78,7 +78,7 @@ TEST (Comprobar, DesdeArchivoYDesdeDireccion)
 
     for (auto ubicacion : { archivo.getFullPathName(), servidor.direccion ("/catalogo.json") })
     {
-        auto c = comprobar (ubicacion, s.vst3);
+        auto c = comprobar (ubicacion, s.vst3, s.aax);
         ASSERT_TRUE (c.has_value()) << ubicacion;
         ASSERT_EQ (c->plugins.size(), 1);
         EXPECT_EQ (c->plugins[0].versionInstalada, "1.0");
@@ -87,10 +87,10 @@ TEST (Comprobar, DesdeArchivoYDesdeDireccion)
     // Anything unreadable is one failure, whether file or address.
     for (auto ubicacion : { (s.carpeta / "falta.json").getFullPathName(), servidor.direccion ("/error"),
                             servidor.direccion ("/lista"), servidor.direccion ("/nada") })
-        EXPECT_FALSE (comprobar (ubicacion, s.vst3).has_value()) << ubicacion;
+        EXPECT_FALSE (comprobar (ubicacion, s.vst3, s.aax).has_value()) << ubicacion;
 
     // Only a lower-case "http" start makes an address.
-    EXPECT_FALSE (comprobar (servidor.direccion ("/catalogo.json").replace ("http", "HTTP"), s.vst3).has_value());
+    EXPECT_FALSE (comprobar (servidor.direccion ("/catalogo.json").replace ("http", "HTTP"), s.vst3, s.aax).has_value());
 }
 
 // The catalogue is reported as soon as it is read and detected; its pictures
@@ -104,7 +104,7 @@ TEST (Comprobar, NoEsperaALasFotos)
     prueba::escribir (archivo, R"({ "plugins": [ { "id": "eco", "imagen": ")" + servidor.direccion ("/eco.png")
                                    + R"(", "sistemas": { "Windows": { "version": "1.1", "bundle": "Eco" } } } ] })");
 
-    auto c = comprobar (archivo.getFullPathName(), s.vst3);
+    auto c = comprobar (archivo.getFullPathName(), s.vst3, s.aax);
     ASSERT_TRUE (c.has_value());
     EXPECT_EQ (c->plugins[0].imagen, servidor.direccion ("/eco.png"));
     EXPECT_EQ (servidor.peticiones ("/eco.png"), 0);

@@ -53,7 +53,7 @@ TEST (Deteccion, LeeLaVersionDeCadaBundle)
         c.plugins.add (p);
     }
 
-    c.detectarInstaladas (vst3);
+    c.detectarInstaladas (vst3, t / "AAX");
 
     for (int i = 0; i < (int) std::size (casos); ++i)
         EXPECT_EQ (c.plugins[i].versionInstalada, juce::String (casos[i].esperado)) << "bundle " << casos[i].bundle;
@@ -68,7 +68,7 @@ TEST (Deteccion, SoloAAXCuentaComoNoInstalado)
     Plugin p;
     p.bundle = "Solo";
     c.plugins.add (p);
-    c.detectarInstaladas (carpetaVST3());
+    c.detectarInstaladas (carpetaVST3(), carpetaAAX());
     EXPECT_TRUE (c.plugins[0].versionInstalada.isEmpty());
 }
 
@@ -96,7 +96,7 @@ TEST (Deteccion, ArchivosConBytesRarosSeLeenSinSalirseDelTexto)
         c.plugins.add (p);
     }
 
-    c.detectarInstaladas (vst3);
+    c.detectarInstaladas (vst3, t / "AAX");
     EXPECT_EQ (c.plugins[0].versionInstalada, "2.1");
     EXPECT_EQ (c.plugins[1].versionInstalada, juce::String::fromUTF8 ("1.\xc3\xad"));
 }

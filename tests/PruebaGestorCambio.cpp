@@ -13,7 +13,7 @@ using namespace prueba::ayudante;
 TEST_F (GestorNuevo, UnPaqueteFirmadoReemplazaElProgramaYLoInicia)
 {
     servir (zip (firmado (nuevo)));
-    prueba::escribir (viejo.getChildFile ("resto"), "de otra vez");
+    prueba::escribir (viejo, "de otra vez");
 
     const auto r = actualizar();
 
@@ -28,6 +28,19 @@ TEST_F (GestorNuevo, UnPaqueteFirmadoReemplazaElProgramaYLoInicia)
 
     ASSERT_TRUE (prueba::esperar ([&] { return leer (marca).isNotEmpty(); }));
     EXPECT_EQ (leer (marca).trim(), programa.getFullPathName());
+}
+
+// A folder or link where the set-aside file goes is the user's: it is neither
+// removed nor replaced, and the program is not set aside over it.
+TEST_F (GestorNuevo, LoQueNoEsUnOldNuestroSeRespeta)
+{
+    servir (zip (firmado (nuevo)));
+    prueba::escribir (viejo.getChildFile ("resto"), "the user's");
+
+    EXPECT_EQ (actualizar().getErrorMessage(), "No se puede apartar " + programa.getFullPathName());
+    EXPECT_EQ (leer (programa), "viejo");
+    EXPECT_EQ (leer (viejo.getChildFile ("resto")), "the user's");
+    EXPECT_EQ (sobrantes (programa), "") << "nothing staged is left";
 }
 
 TEST_F (GestorNuevo, SiElProgramaNoSePuedeApartarNadaCambia)
@@ -196,7 +209,7 @@ TEST (Sobrante, SeBorraAlConstruirLaVentana)
     copia.getParentDirectory().createDirectory();
     ASSERT_TRUE (esta.copyFileTo (copia));
     copia.setExecutePermission (true);
-    prueba::escribir (sobrante.getChildFile ("resto"), "de la vez anterior");
+    prueba::escribir (sobrante, "de la vez anterior");
 
     juce::ChildProcess proceso;
     ASSERT_TRUE (proceso.start (juce::StringArray { copia.getFullPathName(), "--gtest_filter=BotonGestorNuevo.LaBaseEsSiempreLaDeLaCompilacion" }));

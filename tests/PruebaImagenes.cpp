@@ -70,7 +70,7 @@ TEST (DireccionesDeImagen, UnCatalogoDeLaRedNoLeeArchivosNiHablaOtrosEsquemas)
     prueba::escribir (archivo, json);
 
     // From the network: the web picture only.
-    auto c = comprobar (servidor.direccion ("/catalogo.json"), s.vst3);
+    auto c = comprobar (servidor.direccion ("/catalogo.json"), s.vst3, s.aax);
     ASSERT_TRUE (c.has_value());
     c->descargarImagenes();
     ASSERT_EQ (c->plugins.size(), imagenes.size());
@@ -87,7 +87,7 @@ TEST (DireccionesDeImagen, UnCatalogoDeLaRedNoLeeArchivosNiHablaOtrosEsquemas)
     EXPECT_EQ (carpetaImagenes().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     // From a local catalogue (--catalogo) a file picture is taken as well.
-    c = comprobar (archivo.getFullPathName(), s.vst3);
+    c = comprobar (archivo.getFullPathName(), s.vst3, s.aax);
     ASSERT_TRUE (c.has_value());
     c->descargarImagenes();
     EXPECT_TRUE (c->origenLocal);

@@ -54,7 +54,7 @@ namespace
         juce::Result instalar (const juce::String& origen, std::function<bool()> seguir = {})
         {
             return instalarPlugins (lista, trabajo, origen, [this] (const juce::String& e) { etiquetas.add (e); },
-                                    std::move (seguir), s.vst3, s.aax);
+                                    std::move (seguir), s.vst3, s.aax).resultado;
         }
 
         // Installed versions as detection reads them, in list order.
@@ -62,7 +62,7 @@ namespace
         {
             gestor::Catalogo c;
             c.plugins = lista;
-            c.detectarInstaladas (s.vst3);
+            c.detectarInstaladas (s.vst3, s.aax);
 
             juce::StringArray v;
             for (const auto& p : c.plugins)

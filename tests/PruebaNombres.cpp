@@ -99,11 +99,13 @@ TEST (InstalarLista, UnNombreRechazadoNoImpideLosDemasYDosIdIgualesNoSeMezclan)
                plugin ("eco", "Eco#2.zip", "Eco"), plugin ("sala#1", "Sala.zip", "Sala#1"));
 
     const auto r = instalarLista (lista, trabajo, paquetes.getFullPathName(), [] (const juce::String&) {}, {}, s.vst3, s.aax);
-    EXPECT_EQ (r.getErrorMessage(), mensajes::nombreNoValido ("CON")) << "the refused one is reported";
+    EXPECT_TRUE (r.resultado.wasOk()) << r.resultado.getErrorMessage();
+    EXPECT_EQ (r.rechazado, std::optional<juce::String> ("CON")) << "the refused one is reported";
+    EXPECT_EQ (r.instalados, 3);
 
     gestor::Catalogo c;
     c.plugins = lista;
-    c.detectarInstaladas (s.vst3);
+    c.detectarInstaladas (s.vst3, s.aax);
     EXPECT_EQ (c.plugins[1].versionInstalada, "");
     EXPECT_EQ (c.plugins[2].versionInstalada, "2.0") << "the others are installed";
     EXPECT_EQ (c.plugins[3].versionInstalada, "2.0") << "a name with # is a plain name";

@@ -218,30 +218,33 @@ TEST_F (Paquetes, SinBundlesNoHayPlugins)
     EXPECT_FALSE (vst3.getChildFile ("X.vst3").exists());
 }
 
-TEST_F (Paquetes, UnBundleRetenidoDetieneLaInstalacion)
+// A plugin's bundles change together: one held by a host keeps every one of
+// them as it was, whichever the walk reaches first.
+TEST_F (Paquetes, UnBundleRetenidoDejaElPaqueteEnteroComoEstaba)
 {
-    prueba::crearBundle (carpeta, "A.vst3", "2.0");
-    prueba::crearBundle (carpeta, "B.vst3", "2.0");
+    for (const juce::String retenido : { "A.vst3", "B.aaxplugin" })
+    {
+        SCOPED_TRACE (retenido);
+        carpeta.deleteRecursively();
+        vst3.deleteRecursively();
+        aax.deleteRecursively();
+        prueba::crearBundle (carpeta, "A.vst3", "2.0");
+        prueba::crearBundle (carpeta, "B.aaxplugin", "2.0");
+        const auto viejoA = prueba::crearBundle (vst3, "A.vst3", "1.0");
+        const auto viejoB = prueba::crearBundle (aax, "B.aaxplugin", "1.0");
 
-    // The walk's own order decides which bundle comes second: that one is held.
-    juce::StringArray orden;
-    for (const auto& e : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findDirectories))
-        if (e.getFile().getParentDirectory() == carpeta)
-            orden.add (e.getFile().getFileName());
-    ASSERT_EQ (orden.size(), 2);
+        // A host holding the bundle open: it can be neither moved aside nor deleted.
+        prueba::Inmutable bloqueo (retenido == "A.vst3" ? viejoA : viejoB);
+        if (! bloqueo.ok)
+            GTEST_SKIP() << "this file system cannot hold a folder unchangeable";
 
-    // A host holding the bundle open: it can be neither moved aside nor deleted.
-    const auto retenido = prueba::crearBundle (vst3, orden[1], "1.0");
-    prueba::Inmutable bloqueo (retenido);
-    if (! bloqueo.ok)
-        GTEST_SKIP() << "this file system cannot hold a folder unchangeable";
-
-    const auto r = instalarBundles (carpeta, vst3, aax);
-    EXPECT_EQ (r.getErrorMessage(), "No se puede reemplazar " + retenido.getFullPathName()
-                                        + utf8 (" (\xc2\xbf" "est\xc3\xa1" " abierto el DAW?)"));
-    EXPECT_EQ (versionDe (vst3.getChildFile (orden[0])), versionDe (carpeta.getChildFile (orden[0]))) << "the first stays installed";
-    EXPECT_TRUE (versionDe (retenido).contains ("\"Version\": \"1.0\"")) << "the held bundle keeps its old version";
-    EXPECT_EQ (vst3.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 2) << "no half-made copy left beside it";
+        const auto r = instalarBundles (carpeta, vst3, aax);
+        EXPECT_EQ (r.getErrorMessage(), "No se puede reemplazar " + (retenido == "A.vst3" ? viejoA : viejoB).getFullPathName()
+                                            + utf8 (" (\xc2\xbf" "est\xc3\xa1" " abierto el DAW?)"));
+        EXPECT_TRUE (versionDe (viejoA).contains ("\"Version\": \"1.0\"")) << "the VST3 bundle keeps its old version";
+        EXPECT_TRUE (versionDe (viejoB).contains ("\"Version\": \"1.0\"")) << "the AAX bundle keeps its old version";
+        EXPECT_EQ (prueba::ocultosEn (vst3) + prueba::ocultosEn (aax), "") << "no half-made copy left beside them";
+    }
 }
 
 TEST_F (Paquetes, UnaCarpetaDePluginsCerradaNoAdmiteCopias)

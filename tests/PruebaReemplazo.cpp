@@ -1,6 +1,7 @@
 #include "install/Reemplazo.h"
 #include "install/Pasos.h"
 #include "install/Paquete.h"
+#include "install/Reparacion.h"
 #include "plataforma/Plataforma.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
@@ -87,61 +88,106 @@ TEST_F (Reemplazo, CadaTrabajoPreparaConNombrePropio)
     EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
 }
 
-// What a kill may leave beside a bundle, and what the repair makes of it.
+// What a kill may leave beside the two bundles of one plugin (VST3 and AAX),
+// and what the repair makes of it: both old or both new, never one of each.
 TEST_F (Reemplazo, LaReparacionDejaViejoONuevoEntero)
 {
     const juce::String id = "4242-0badcafe";
 
+    // One bundle's state: what its destination holds ("viejo", "nuevo" or
+    // ""), and which of its hidden copies are there.
+    struct Bundle
+    {
+        const char* enDestino;
+        bool nuevo, viejo, viejoAMedias;
+    };
+
+    enum class Diario { ninguno, temporal, ambos, aaxEstrena, antiguo };
+
     struct Caso
     {
         const char* que;
-        const char* enDestino;   // what the destination holds: "viejo", "nuevo" or ""
-        bool nuevo, viejo, diario, viejoAMedias;
-        const char* resultado;   // "viejo", "nuevo" or "(missing)"
+        Diario diario;
+        Bundle vst3, aax;
+        const char* resultado;   // "viejo" or "nuevo", for both formats
     };
 
+    const Bundle sinTocar { "viejo", true, false, false }, apartado { "", true, true, false },
+                 cambiado { "nuevo", false, true, false }, aMedias { "nuevo", false, true, true },
+                 sinViejo { "", true, false, false }, estrenado { "nuevo", false, false, false },
+                 soloViejo { "", false, true, false }, hecho { "nuevo", false, false, false };
+
     const Caso casos[] = {
-        { "killed while staging: no journal yet",         "viejo", true,  false, false, false, "viejo" },
-        { "journal written, nothing moved",               "viejo", true,  false, true,  false, "viejo" },
-        { "old set aside, new not yet in place",          "",      true,  true,  true,  false, "nuevo" },
-        { "new in place, old not yet deleted",            "nuevo", false, true,  true,  false, "nuevo" },
-        { "old half deleted, journal still there",        "nuevo", false, true,  true,  true,  "nuevo" },
-        { "first install, new not yet in place",          "",      true,  false, true,  false, "nuevo" },
-        { "only the set-aside copy, no journal",          "",      false, true,  false, false, "viejo" },
-        { "set-aside copy beside a complete destination", "nuevo", false, true,  false, false, "nuevo" },
-        { "staged copy of a first install, no journal",   "",      true,  false, false, false, "(missing)" },
+        { "killed while staging: no journal yet",          Diario::ninguno,    sinTocar, sinTocar, "viejo" },
+        { "journal written, not yet renamed into place",   Diario::temporal,   sinTocar, sinTocar, "viejo" },
+        { "journal in place, nothing moved",               Diario::ambos,      sinTocar, sinTocar, "viejo" },
+        { "VST3 set aside, nothing in its place",          Diario::ambos,      apartado, sinTocar, "nuevo" },
+        { "VST3 swapped, AAX not yet",                     Diario::ambos,      cambiado, sinTocar, "nuevo" },
+        { "VST3 swapped, AAX set aside",                   Diario::ambos,      cambiado, apartado, "nuevo" },
+        { "both swapped, old ones not yet deleted",        Diario::ambos,      cambiado, cambiado, "nuevo" },
+        { "old VST3 half deleted",                         Diario::ambos,      aMedias,  hecho,    "nuevo" },
+        { "VST3's staged copy lost: no way forward",       Diario::ambos,      soloViejo, cambiado, "viejo" },
+        { "first AAX: VST3 swapped, AAX not yet",          Diario::aaxEstrena, cambiado, sinViejo, "nuevo" },
+        { "first AAX: AAX in place, VST3 not yet",         Diario::aaxEstrena, sinTocar, estrenado, "nuevo" },
+        { "first AAX: nothing moved",                      Diario::aaxEstrena, sinTocar, sinViejo, "viejo" },
+        { "earlier version's journal, VST3 set aside",     Diario::antiguo,    apartado, { "viejo", false, false, false }, "nuevo" },
+        { "only the set-aside copies, no journal",         Diario::ninguno,    soloViejo, soloViejo, "viejo" },
+        { "set-aside copies beside complete ones",         Diario::ninguno,    cambiado, cambiado, "nuevo" },
     };
 
     for (const auto& c : casos)
     {
         SCOPED_TRACE (c.que);
-        s.vst3.deleteRecursively();
-        s.vst3.createDirectory();
+        s.comunes.deleteRecursively();
         origen.deleteRecursively();
 
-        const auto viejoRef = bundleViejo (origen, "Viejo.vst3");
-        const auto nuevoRef = bundleNuevo (origen, "Nuevo.vst3");
-        const auto destino = s.vst3.getChildFile ("Eco.vst3");
-        const auto viejo = s.vst3.getChildFile (".Eco.vst3.viejo-" + id);
-        const juce::String enDestino = c.enDestino;
+        struct Formato { juce::File carpeta; const char* nombre; Bundle estado; juce::String viejo, nuevo; };
+        Formato formatos[] = { { s.vst3, "Eco.vst3", c.vst3, {}, {} }, { s.aax, "Eco.aaxplugin", c.aax, {}, {} } };
 
-        if (enDestino.isNotEmpty())
-            (enDestino == "viejo" ? viejoRef : nuevoRef).copyDirectoryTo (destino);
-        if (c.nuevo)
-            nuevoRef.copyDirectoryTo (s.vst3.getChildFile (".Eco.vst3.nuevo-" + id));
-        if (c.viejo)
-            viejoRef.copyDirectoryTo (viejo);
-        if (c.viejoAMedias)
-            viejo.getChildFile ("Contents/Resources").deleteRecursively();
-        if (c.diario)
-            prueba::escribir (s.vst3.getChildFile (".Eco.vst3.diario-" + id), "destino Eco.vst3\n");
+        for (auto& f : formatos)
+        {
+            const auto viejoRef = bundleViejo (origen.getChildFile (f.nombre), "Viejo.vst3");
+            const auto nuevoRef = bundleNuevo (origen.getChildFile (f.nombre), "Nuevo.vst3");
+            const auto destino = f.carpeta.getChildFile (f.nombre);
+            const auto viejo = f.carpeta.getChildFile ("." + juce::String (f.nombre) + ".viejo-" + id);
+            const juce::String enDestino = f.estado.enDestino;
+            const bool estrena = juce::String (f.nombre) == "Eco.aaxplugin" && c.diario == Diario::aaxEstrena;
 
-        recuperarCarpeta (s.vst3);
+            f.carpeta.createDirectory();
+            f.viejo = estrena ? "(missing)" : contenido (viejoRef);
+            f.nuevo = contenido (nuevoRef);
 
-        const juce::String esperado = c.resultado;
-        EXPECT_EQ (contenido (destino), esperado == "viejo" ? contenido (viejoRef)
-                                      : esperado == "nuevo" ? contenido (nuevoRef) : esperado);
-        EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
+            if (enDestino.isNotEmpty())
+                (enDestino == "viejo" ? viejoRef : nuevoRef).copyDirectoryTo (destino);
+            if (f.estado.nuevo)
+                nuevoRef.copyDirectoryTo (f.carpeta.getChildFile ("." + juce::String (f.nombre) + ".nuevo-" + id));
+            if (f.estado.viejo)
+                viejoRef.copyDirectoryTo (viejo);
+            if (f.estado.viejoAMedias)
+                viejo.getChildFile ("Contents/Resources").deleteRecursively();
+        }
+
+        const auto diario = s.vst3.getChildFile (".Eco.vst3.diario-" + id);
+
+        switch (c.diario)
+        {
+            case Diario::ninguno:    break;
+            case Diario::temporal:   prueba::escribir (diario.getSiblingFile (diario.getFileName() + ".tmp"), "vorquelindra diario 2\nreemplaza Eco.vst3\n"); break;
+            case Diario::ambos:      prueba::escribir (diario, "vorquelindra diario 2\nreemplaza Eco.vst3\nreemplaza Eco.aaxplugin\n"); break;
+            case Diario::aaxEstrena: prueba::escribir (diario, "vorquelindra diario 2\nreemplaza Eco.vst3\nestrena Eco.aaxplugin\n"); break;
+            case Diario::antiguo:    prueba::escribir (diario, "destino Eco.vst3\nnuevo .Eco.vst3.nuevo-" + id + "\nviejo .Eco.vst3.viejo-" + id + "\n"); break;
+        }
+
+        recuperarInstalacion (s.vst3, s.aax);
+
+        for (const auto& f : formatos)
+        {
+            // An earlier version's journal names its one bundle; the other stays as it was.
+            const auto esperado = c.diario == Diario::antiguo && juce::String (f.nombre) == "Eco.aaxplugin" ? f.viejo
+                                : juce::String (c.resultado) == "viejo" ? f.viejo : f.nuevo;
+            EXPECT_EQ (contenido (f.carpeta.getChildFile (f.nombre)), esperado) << f.nombre;
+            EXPECT_EQ (prueba::ocultosEn (f.carpeta), "") << f.nombre;
+        }
     }
 }
 
@@ -149,21 +195,29 @@ TEST_F (Reemplazo, LaReparacionSoloTocaLoSuyo)
 {
     const auto destino = bundleViejo (s.vst3, "Eco.vst3");
 
-    // Leftovers of earlier versions (fixed names) and a journal never put in place.
+    // Names of our forms without a job's id, which no version writes, and a
+    // user's bundle beside them: none of them is ours to remove or restore.
     bundleNuevo (s.vst3, ".Eco.vst3.nuevo");
     bundleViejo (s.vst3, ".Sala.vst3.viejo");
-    prueba::escribir (s.vst3.getChildFile (".Eco.vst3.diario-1-0000000a.tmp"), "x");
+    bundleViejo (s.vst3, ".Eco.vst3.viejo");
+    prueba::escribir (s.vst3.getChildFile (".Eco.vst3.diario"), "vorquelindra diario 2\nreemplaza Eco.vst3\n");
 
     // Not ours: other makers' hidden files, and names that only look alike.
     prueba::escribir (s.vst3.getChildFile (".DS_Store"), "x");
-    prueba::escribir (s.vst3.getChildFile (".Otro.dll.viejo"), "x");
+    prueba::escribir (s.vst3.getChildFile (".Otro.dll.viejo-1-0000000a"), "x");
     prueba::escribir (s.vst3.getChildFile (".Eco.vst3.nuevo-abc"), "x");
+    prueba::escribir (s.vst3.getChildFile (".Eco.vst3.nuevo-1-0000000A"), "x");
 
-    recuperarCarpeta (s.vst3);
+    // Ours: a journal never put in place.
+    prueba::escribir (s.vst3.getChildFile (".Eco.vst3.diario-1-0000000a.tmp"), "x");
+
+    recuperarInstalacion (s.vst3, s.aax);
 
     EXPECT_TRUE (destino.getChildFile ("Contents/Resources/viejo0.txt").existsAsFile());
-    EXPECT_TRUE (s.vst3.getChildFile ("Sala.vst3/Contents/Resources/viejo0.txt").existsAsFile()) << "the only copy is restored";
-    EXPECT_EQ (prueba::ocultosEn (s.vst3), ".DS_Store,.Eco.vst3.nuevo-abc,.Otro.dll.viejo");
+    EXPECT_FALSE (s.vst3.getChildFile ("Sala.vst3").exists());
+    EXPECT_EQ (prueba::ocultosEn (s.vst3), ".DS_Store,.Eco.vst3.diario,.Eco.vst3.nuevo,.Eco.vst3.nuevo-1-0000000A,"
+                                           ".Eco.vst3.nuevo-abc,.Eco.vst3.viejo,.Otro.dll.viejo-1-0000000a,.Sala.vst3.viejo");
+    EXPECT_TRUE (s.vst3.getChildFile (".Eco.vst3.viejo/Contents/Resources/viejo0.txt").existsAsFile());
 }
 
 // What a dead job unpacked beside the VST3 folder goes at the next repair;
@@ -179,29 +233,82 @@ TEST_F (Reemplazo, LaReparacionBorraLoDesempaquetado)
     EXPECT_EQ (prueba::ocultosEn (s.comunes), ".Vorquelindra-preparacion-78-0000abce,.Vorquelindra-preparacion-otra");
 }
 
+// A window's start: the working folders that dead jobs left in the temporary
+// folder and the self-update's set-aside file go; names that only look like
+// them, and a folder or link named like the set-aside file, are the user's.
+TEST_F (Reemplazo, AlEmpezarSeBorraLoNuestroYNadaMas)
+{
+    const auto tmp = s.carpeta / "tmp";
+    const auto programa = s.carpeta / "bin/Vorquelindra";
+    prueba::escribir (programa, "programa");
+
+    for (const auto* nombre : { "VorquelindraGestor-77-0000abcd/Eco.zip", "VorquelindraGestorNuevo-78-0badcafe/nuevo/x",
+                                "VorquelindraGestor/mio.txt", "VorquelindraGestor-notas/mio.txt", "VorquelindraGestorNuevo-1-XYZ/mio.txt" })
+        prueba::escribir (tmp.getChildFile (nombre), "x");
+
+    struct Caso { const char* que; std::function<void (const juce::File&)> poner; bool queda; };
+    const Caso casos[] = {
+        { "a set-aside file",  [] (const juce::File& f) { prueba::escribir (f, "old"); },                     false },
+        { "a folder",          [] (const juce::File& f) { prueba::escribir (f.getChildFile ("resto"), "x"); }, true },
+        { "a link to a file",  [&] (const juce::File& f) { f.getParentDirectory().createDirectory();
+                                                           (s.carpeta / "ajeno").create();
+                                                           (s.carpeta / "ajeno").createSymbolicLink (f, true); }, true },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        const auto old = programa.getSiblingFile ("Vorquelindra.old");
+        old.deleteRecursively (false);
+        old.deleteFile();
+        c.poner (old);
+
+       #if JUCE_WINDOWS
+        if (old.isSymbolicLink())
+            continue;   // links need rights a test may not have
+       #endif
+
+        ASSERT_TRUE (repararAlEmpezar (s.vst3, s.aax, tmp, programa));
+        EXPECT_EQ (old.exists() || old.isSymbolicLink(), c.queda);
+        EXPECT_TRUE ((s.carpeta / "ajeno").existsAsFile() || ! (s.carpeta / "ajeno").exists());
+    }
+
+    juce::StringArray quedan;
+    for (const auto& f : tmp.findChildFiles (juce::File::findDirectories, false))
+        quedan.add (f.getFileName());
+    quedan.sort (false);
+    EXPECT_EQ (quedan.joinIntoString (","), "VorquelindraGestor,VorquelindraGestor-notas,VorquelindraGestorNuevo-1-XYZ");
+    EXPECT_EQ (programa.loadFileAsString(), "programa");
+}
+
 //==============================================================================
 using namespace prueba::ayudante;
 
 namespace
 {
-    // An installed Eco 1.0 (VST3 only) and a package of Eco 2.0 with a VST3 and
-    // an AAX bundle of several files each.
+    // An installed Eco 1.0 (VST3 and AAX) and two packages of Eco 2.0 with a
+    // VST3 and an AAX bundle of several files each: in the first the AAX
+    // bundle is put in place first, in the second the VST3 one.
     struct DosProcesos : public ::testing::Test
     {
         DosProcesos()
         {
-            auto entradas = prueba::juntar (prueba::entradasBundle ("Eco/Eco.vst3", "2.0"),
-                                            prueba::entradasBundle ("Eco/Eco.aaxplugin", "2.0"));
-            for (int i = 0; i < 4; ++i)
-                entradas.push_back ({ "Eco/Eco.vst3/Contents/Resources/nuevo" + juce::String (i) + ".txt", "nuevo " + juce::String (i) });
+            for (const auto& [zip, vst3, aax] : { std::tuple ("Eco-2.0.zip", "Eco/Eco.vst3", "Eco/Eco.aaxplugin"),
+                                                   std::tuple ("Eco-2.0-b.zip", "Eco/a/Eco.vst3", "Eco/b/Eco.aaxplugin") })
+            {
+                auto entradas = prueba::juntar (prueba::entradasBundle (vst3, "2.0"), prueba::entradasBundle (aax, "2.0"));
+                for (int i = 0; i < 4; ++i)
+                    entradas.push_back ({ juce::String (vst3) + "/Contents/Resources/nuevo" + juce::String (i) + ".txt", "nuevo " + juce::String (i) });
 
-            prueba::crearZip (paquetes.getChildFile ("Eco-2.0.zip"), entradas);
+                prueba::crearZip (paquetes.getChildFile (zip), entradas);
+            }
 
             const auto referencia = s.carpeta / "referencia";
             EXPECT_TRUE (descomprimirPaquete (paquetes.getChildFile ("Eco-2.0.zip"), referencia).wasOk());
             nuevoVST3 = contenido (referencia.getChildFile ("Eco/Eco.vst3"));
             nuevoAAX = contenido (referencia.getChildFile ("Eco/Eco.aaxplugin"));
             viejoVST3 = contenido (bundleViejo (s.carpeta / "referencia-vieja", "Eco.vst3"));
+            viejoAAX = contenido (bundleViejo (s.carpeta / "referencia-vieja", "Eco.aaxplugin"));
             empezar();
         }
 
@@ -209,71 +316,95 @@ namespace
         {
             s.comunes.deleteRecursively();
             bundleViejo (s.vst3, "Eco.vst3");
+            bundleViejo (s.aax, "Eco.aaxplugin");
         }
 
-        juce::StringArray instalar() const
+        juce::StringArray instalar (const juce::String& zip = "Eco-2.0.zip") const
         {
-            return { "instalar", paquetes.getFullPathName(), "Eco-2.0.zip", "eco", s.vst3.getFullPathName(), s.aax.getFullPathName() };
+            return { "instalar", paquetes.getFullPathName(), zip, "eco", s.vst3.getFullPathName(), s.aax.getFullPathName() };
         }
 
         juce::String vst3() const { return contenido (s.vst3.getChildFile ("Eco.vst3")); }
         juce::String aax() const  { return contenido (s.aax.getChildFile ("Eco.aaxplugin")); }
 
-        int carpetasDeTrabajo() const
+        // The plugin as one thing: "viejo", "nuevo", or what was found.
+        juce::String plugin() const
         {
-            return (s.carpeta / "tmp").findChildFiles (juce::File::findDirectories, false, "VorquelindraGestor*").size();
+            if (vst3() == viejoVST3 && aax() == viejoAAX) return "viejo";
+            if (vst3() == nuevoVST3 && aax() == nuevoAAX) return "nuevo";
+            return "VST3:\n" + vst3() + "\nAAX:\n" + aax();
+        }
+
+        // Ours in the temporary folder: the working folders of install jobs.
+        juce::String temporales() const
+        {
+            juce::StringArray nombres;
+            for (const auto& f : (s.carpeta / "tmp").findChildFiles (juce::File::findFilesAndDirectories, false, "Vorquelindra*"))
+                nombres.add (f.getFileName());
+            return nombres.joinIntoString (",");
         }
 
         prueba::Sandbox s;
         juce::File paquetes { s.carpeta / "paquetes" };
-        juce::String nuevoVST3, nuevoAAX, viejoVST3;
+        juce::String nuevoVST3, nuevoAAX, viejoVST3, viejoAAX;
     };
 }
 
-// A process killed at each step of an install, in turn; the next run's repair
-// must leave every bundle wholly old or wholly new, and nothing hidden.
+// A process killed at each step of an install, in turn, for either order of
+// the plugin's two bundles; the next start's repair must leave the plugin
+// wholly old or wholly new, both formats at one version, and nothing of ours
+// beside the bundles or in the temporary folder.
 TEST_F (DosProcesos, MuertoEnCadaPasoLaSiguienteVezQuedaEntero)
 {
     ASSERT_TRUE (programaAyudante().existsAsFile());
-    const auto completa = ejecutar (instalar());
-    ASSERT_EQ (completa.ultima(), "ok");
-    ASSERT_EQ (vst3(), nuevoVST3);
-    const auto total = completa.pasos();
-    ASSERT_GE (total, 14) << completa.lineas.joinIntoString ("\n");
 
-    for (int n = 1; n <= total; ++n)
+    for (const juce::String zip : { "Eco-2.0.zip", "Eco-2.0-b.zip" })
     {
-        SCOPED_TRACE ("killed at step " + juce::String (n) + ": " + completa.lineas[n - 1]);
+        SCOPED_TRACE (zip);
         empezar();
+        const auto completa = ejecutar (instalar (zip));
+        ASSERT_EQ (completa.ultima(), "ok");
+        ASSERT_EQ (plugin(), "nuevo");
+        const auto total = completa.pasos();
+        ASSERT_GE (total, 10) << completa.lineas.joinIntoString ("\n");
 
+        juce::StringArray vistos;
+
+        for (int n = 1; n <= total; ++n)
         {
-            prueba::Entorno morir;
-            morir.poner ("VORQUELINDRA_PRUEBA_MORIR", juce::String (n));
-            const auto muerta = ejecutar (instalar());
+            SCOPED_TRACE ("killed at step " + juce::String (n) + ": " + completa.lineas[n - 1]);
+            empezar();
+
+            const auto muerta = muertoEn (n, instalar (zip));
             ASSERT_EQ (muerta.pasos(), n);
             ASSERT_TRUE (muerta.ultima().startsWith ("paso ")) << "it ended there, without a result";
+            EXPECT_NE (temporales(), "") << "the kill left its working folder";
+
+            // A killed process's lock may be dropped a moment after its output ends (wine).
+            Salida reparada;
+            EXPECT_TRUE (prueba::esperar ([&]
+            {
+                reparada = ejecutar ({ "recuperar", s.vst3.getFullPathName(), s.aax.getFullPathName() });
+                return reparada.ultima() != "ocupado";
+            }));
+            EXPECT_EQ (reparada.ultima(), "ok");
+
+            const auto resultado = plugin();
+            EXPECT_TRUE (resultado == "viejo" || resultado == "nuevo") << resultado;
+            vistos.addIfNotAlreadyThere (resultado);
+            EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
+            EXPECT_EQ (prueba::ocultosEn (s.aax), "");
+            EXPECT_EQ (prueba::ocultosEn (s.comunes), "") << "nor anything unpacked beside the plugin folders";
+            EXPECT_EQ (temporales(), "") << "nor a working folder in the temporary folder";
         }
 
-        // A killed process's lock may be dropped a moment after its output ends (wine).
-        Salida reparada;
-        EXPECT_TRUE (prueba::esperar ([&]
-        {
-            reparada = ejecutar ({ "recuperar", s.vst3.getFullPathName(), s.aax.getFullPathName() });
-            return reparada.ultima() != "ocupado";
-        }));
-        EXPECT_EQ (reparada.ultima(), "ok");
-        EXPECT_TRUE (vst3() == viejoVST3 || vst3() == nuevoVST3) << vst3();
-        EXPECT_TRUE (aax() == "(missing)" || aax() == nuevoAAX) << aax();
-        EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
-        EXPECT_EQ (prueba::ocultosEn (s.aax), "");
-        EXPECT_EQ (prueba::ocultosEn (s.comunes), "") << "nor anything unpacked beside the plugin folders";
-
-        // And the next install goes through, clearing the dead job's working folder.
-        EXPECT_EQ (ejecutar (instalar()).ultima(), "ok");
-        EXPECT_EQ (vst3(), nuevoVST3);
-        EXPECT_EQ (aax(), nuevoAAX);
-        EXPECT_EQ (carpetasDeTrabajo(), 0);
+        EXPECT_EQ (vistos.joinIntoString (","), "viejo,nuevo") << "kills before and after the swap";
     }
+
+    // And the next install goes through.
+    empezar();
+    EXPECT_EQ (ejecutar (instalar()).ultima(), "ok");
+    EXPECT_EQ (plugin(), "nuevo");
 }
 
 // Two processes installing into one folder: one installs, the other is told at
@@ -297,14 +428,13 @@ TEST_F (DosProcesos, UnaInstalaLaOtraEsAvisada)
     EXPECT_EQ (segunda.ultima(), "ocupado");
     EXPECT_EQ (segunda.codigo, 3);
     EXPECT_EQ (segunda.pasos(), 0) << "it neither repaired nor staged anything";
-    EXPECT_EQ (vst3(), viejoVST3);
+    EXPECT_EQ (plugin(), "viejo");
 
     plataforma::carpetaDatosProgramas().getChildFile ("seguir").create();
     const auto r = terminar (primera);
     EXPECT_EQ (r.ultima(), "ok");
     EXPECT_EQ (r.codigo, 0);
-    EXPECT_EQ (vst3(), nuevoVST3);
-    EXPECT_EQ (aax(), nuevoAAX);
+    EXPECT_EQ (plugin(), "nuevo");
     EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
-    EXPECT_EQ (carpetasDeTrabajo(), 0);
+    EXPECT_EQ (temporales(), "");
 }

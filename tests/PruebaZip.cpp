@@ -29,14 +29,14 @@ namespace
             juce::Array<gestor::Plugin> lista;
             lista.add (p);
             return instalarPlugins (lista, s.carpeta / "tmp/VorquelindraGestor", paquetes.getFullPathName(),
-                                    [] (const juce::String&) {}, {}, s.vst3, s.aax);
+                                    [] (const juce::String&) {}, {}, s.vst3, s.aax).resultado;
         }
 
         juce::String versionInstalada()
         {
             gestor::Catalogo c;
             c.plugins.add (p);
-            c.detectarInstaladas (s.vst3);
+            c.detectarInstaladas (s.vst3, s.aax);
             return c.plugins[0].versionInstalada;
         }
 

@@ -8,7 +8,7 @@
 // Prints each step ("paso <name>") and at the end "ok", "ocupado" or the
 // failure message.
 //   ayudante_instalar instalar <packages folder> <zip name> <id> <vst3> <aax>
-//   ayudante_instalar recuperar <vst3> <aax>
+//   ayudante_instalar recuperar <vst3> <aax>     (what a window does at its start)
 //   ayudante_instalar actualizar <base> <package> <update folder> <program> <key>
 //   ayudante_instalar colocar <program> <installed copy> <menu shortcut> <desktop shortcut>
 //   ayudante_instalar reparar <program> <installed copy>
@@ -16,6 +16,7 @@
 #include "install/Colocacion.h"
 #include "install/Pasos.h"
 #include "install/Reemplazo.h"
+#include "install/Reparacion.h"
 #include "plataforma/Plataforma.h"
 #include <juce_events/juce_events.h>
 #include <cstdio>
@@ -100,11 +101,20 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    if (args[0] == "recuperar" && args.size() == 3)
+    {
+        const auto hecho = repararAlEmpezar (juce::File (args[1]), juce::File (args[2]),
+                                             juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                             juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+        std::printf ("%s\n", hecho ? "ok" : "ocupado");
+        return hecho ? 0 : 3;
+    }
+
     plataforma::CerrojoInstalacion cerrojo;
 
     if (! cerrojo.tomado())
     {
-        std::printf ("ocupado\n");
+        std::printf ("%s\n", cerrojo.imposible() ? "sin cerrojo" : "ocupado");
         return 3;
     }
 
@@ -113,13 +123,6 @@ int main (int argc, char** argv)
         const auto r = actualizarGestor (args[1], args[2], juce::File (args[3]), juce::File (args[4]), args[5]);
         std::printf ("%s\n", r.wasOk() ? "ok" : r.getErrorMessage().toRawUTF8());
         return r.wasOk() ? 0 : 1;
-    }
-
-    if (args[0] == "recuperar" && args.size() == 3)
-    {
-        recuperarInstalacion (juce::File (args[1]), juce::File (args[2]));
-        std::printf ("ok\n");
-        return 0;
     }
 
     if (args[0] != "instalar" || args.size() != 6)
@@ -136,8 +139,8 @@ int main (int argc, char** argv)
     juce::Array<gestor::Plugin> lista;
     lista.add (p);
 
-    const auto trabajo = carpetaTrabajoPrivada (juce::File::getSpecialLocation (juce::File::tempDirectory), "VorquelindraGestor");
-    const auto r = instalarPlugins (lista, trabajo, args[1], [] (const juce::String&) {}, {}, vst3, aax);
+    const auto trabajo = carpetaTrabajoPrivada (juce::File::getSpecialLocation (juce::File::tempDirectory), prefijoTrabajo);
+    const auto r = instalarPlugins (lista, trabajo, args[1], [] (const juce::String&) {}, {}, vst3, aax).resultado;
     trabajo.deleteRecursively (false);
 
     std::printf ("%s\n", r.wasOk() ? "ok" : r.getErrorMessage().toRawUTF8());

@@ -68,10 +68,21 @@ namespace textos
                       "If your DAW was open, rescan your plugins.");
     }
 
-    juce::String cerrarPrograma (const juce::StringArray& programas, const juce::String& plugin)
+    juce::String cerrarPrograma (const juce::StringArray& programas, const juce::StringArray& plugins)
     {
+        const auto y = texto (" y ", " and ");
+        const auto cuales = plugins.size() <= 1 ? plugins[0]
+                          : plugins.size() == 2 ? plugins[0] + y + plugins[1]
+                                                : plugins[0] + y + juce::String (plugins.size() - 1) + texto (utf8 (" m\xc3\xa1s"), " more");
+
         return texto ("Cierra ", "Close ") + programas.joinIntoString (", ")
-             + texto (" para actualizar ", " to update ") + plugin;
+             + texto (" para actualizar ", " to update ") + cuales;
+    }
+
+    juce::String cerrojoImposible (const juce::String& donde)
+    {
+        return texto (utf8 ("No se puede crear el cerrojo de instalaci\xc3\xb3n ") + donde,
+                      "Cannot create the install lock " + donde);
     }
 
     juce::String botonInstalar (const juce::String& version)   { return texto ("INSTALAR ", "INSTALL ") + version; }

@@ -29,7 +29,10 @@ namespace textos
     juce::String descargandoGestor();
     juce::String otraInstalacion();
     juce::String instalado (int cantidad);
-    juce::String cerrarPrograma (const juce::StringArray& programas, const juce::String& plugin);
+    // The programs that hold the plugins' bundles; up to two plugins are
+    // named, more as the first and how many others.
+    juce::String cerrarPrograma (const juce::StringArray& programas, const juce::StringArray& plugins);
+    juce::String cerrojoImposible (const juce::String& donde);
     juce::String botonInstalar (const juce::String& version);
     juce::String botonActualizar (const juce::String& version);
     juce::String botonInstalado();

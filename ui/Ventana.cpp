@@ -7,7 +7,8 @@
 #include "gestor/Datos.h"
 #include "gestor/Versiones.h"
 #include "plataforma/Plataforma.h"
-#include "install/Reemplazo.h"
+#include "install/Reparacion.h"
+#include "red/Mensajes.h"
 
 Ventana::Ventana (const juce::String& rutaCatalogo)
     : juce::Thread ("gestor")
@@ -57,18 +58,9 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     // instance is installing or swapping right now is touched.
     lanzar ([this]
     {
-        {
-            plataforma::CerrojoInstalacion cerrojo;
-
-            if (cerrojo.tomado())
-            {
-                recuperarInstalacion (gestor::carpetaVST3(), gestor::carpetaAAX());
-
-                const auto programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-                programa.getSiblingFile (programa.getFileName() + ".old").deleteRecursively();
-            }
-        }
-
+        repararAlEmpezar (gestor::carpetaVST3(), gestor::carpetaAAX(),
+                          juce::File::getSpecialLocation (juce::File::tempDirectory),
+                          juce::File::getSpecialLocation (juce::File::currentExecutableFile));
         trabajoComprobar();
     });
 }
@@ -213,9 +205,35 @@ void Ventana::alternarIdioma()
     refrescar();
 }
 
-juce::String Ventana::textoEstadoInstalado (const juce::Result& resultado, int cantidad)
+juce::String Ventana::textoEstadoInstalado (const ResultadoInstalacion& r)
 {
-    return resultado.failed() ? resultado.getErrorMessage() : textos::instalado (cantidad);
+    if (r.resultado.failed())
+        return r.resultado.getErrorMessage();
+
+    if (! r.retenidos.isEmpty())
+    {
+        juce::StringArray programas, plugins;
+
+        for (const auto& b : r.retenidos)
+        {
+            plugins.add (b.plugin);
+            programas.addArray (b.programas);
+        }
+
+        programas.removeDuplicates (false);
+        return textos::cerrarPrograma (programas, plugins);
+    }
+
+    if (r.rechazado.has_value())
+        return mensajes::nombreNoValido (*r.rechazado);
+
+    return textos::instalado (r.instalados);
+}
+
+juce::String Ventana::textoSinCerrojo (const plataforma::CerrojoInstalacion& cerrojo)
+{
+    return cerrojo.imposible() ? textos::cerrojoImposible (plataforma::CerrojoInstalacion::donde())
+                               : textos::otraInstalacion();
 }
 
 void Ventana::trasComprobar (gestor::Catalogo nuevo)
@@ -337,12 +355,12 @@ void Ventana::Vigia::mouseExit (const juce::MouseEvent&)
     });
 }
 
-void Ventana::trasInstalar (gestor::Catalogo nuevo, juce::Result resultado, int cantidad)
+void Ventana::trasInstalar (gestor::Catalogo nuevo, ResultadoInstalacion resultado)
 {
     catalogo = std::move (nuevo);
     avance = -1.0;
-    estadoError = resultado.failed();
-    estado = textoEstadoInstalado (resultado, cantidad);
+    estadoError = ! resultado.completo();
+    estado = textoEstadoInstalado (resultado);
     refrescar();
 }
 
@@ -459,7 +477,7 @@ void Ventana::trabajoComprobar()
 {
     ponerEstado (textos::comprobando(), false);
 
-    auto nuevo = gestor::comprobar (ubicacionCatalogo, gestor::carpetaVST3(), &cancelacion);
+    auto nuevo = gestor::comprobar (ubicacionCatalogo, gestor::carpetaVST3(), gestor::carpetaAAX(), &cancelacion);
 
     if (! nuevo)
     {

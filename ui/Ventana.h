@@ -2,6 +2,8 @@
 
 #include "gestor/Catalogo.h"
 #include "install/Colocacion.h"
+#include "install/Instalacion.h"
+#include "plataforma/Plataforma.h"
 #include "ui/Configuracion.h"
 #include "red/Red.h"
 #include "ui/CargadorFotos.h"
@@ -35,7 +37,7 @@ public:
     static constexpr int tarjetasPorTurno = 200;
 
     void trasComprobar (gestor::Catalogo nuevo);
-    void trasInstalar (gestor::Catalogo nuevo, juce::Result resultado, int cantidad);
+    void trasInstalar (gestor::Catalogo nuevo, ResultadoInstalacion resultado);
     void capturar();
 
     // Starts a job on the worker when it is idle; drops it otherwise.
@@ -129,7 +131,12 @@ public:
     // step of every job can be cancelled.
     static std::atomic<int> finalesForzados;
 
-    static juce::String textoEstadoInstalado (const juce::Result& resultado, int cantidad);
+    // The status line after an install: its failure, else the plugins it
+    // skipped, else the refused name, else "Installed". Red unless complete.
+    static juce::String textoEstadoInstalado (const ResultadoInstalacion& resultado);
+
+    // Why a job could not take the install lock.
+    static juce::String textoSinCerrojo (const plataforma::CerrojoInstalacion& cerrojo);
 
 private:
     void run() override;

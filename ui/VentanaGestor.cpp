@@ -11,7 +11,7 @@ void Ventana::trabajoGestorNuevo()
 
     if (! cerrojo.tomado())
     {
-        ponerEstado (textos::otraInstalacion(), true);
+        ponerEstado (textoSinCerrojo (cerrojo), true);
         return;
     }
 

@@ -2,7 +2,6 @@
 #include "ui/Textos.h"
 #include "gestor/Carpetas.h"
 #include "gestor/Versiones.h"
-#include "install/Bloqueo.h"
 #include "install/Instalacion.h"
 #include "install/Reemplazo.h"
 #include "plataforma/Plataforma.h"
@@ -28,17 +27,9 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
     const auto carpetaAAX = gestor::carpetaAAX();
     const auto carpetaVST3 = gestor::carpetaVST3();
 
-    // A bundle a DAW holds could only be replaced after every download: say
-    // so now, naming the program, and fetch nothing.
-    if (const auto bloqueo = buscarBloqueo (lista, carpetaVST3, carpetaAAX))
-    {
-        ponerEstado (textos::cerrarPrograma (bloqueo->programas, bloqueo->plugin), true);
-        return;
-    }
-
     // One install at a time on the whole machine; a second one is told at once.
     plataforma::CerrojoInstalacion cerrojo;
-    auto resultado = juce::Result::fail (textos::otraInstalacion());
+    ResultadoInstalacion resultado;
 
     if (cerrojo.tomado())
     {
@@ -46,7 +37,7 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
         recuperarInstalacion (carpetaVST3, carpetaAAX);
 
         const auto carpetaTrabajo = carpetaTrabajoPrivada (juce::File::getSpecialLocation (juce::File::tempDirectory),
-                                                           "VorquelindraGestor");
+                                                           prefijoTrabajo);
 
         resultado = instalarLista (lista, carpetaTrabajo, baseDescargas,
                                    [this] (const juce::String& etiqueta) { ponerEstado (textos::descargando (etiqueta), false); },
@@ -55,15 +46,19 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
 
         carpetaTrabajo.deleteRecursively (false);
     }
+    else
+    {
+        resultado.resultado = juce::Result::fail (textoSinCerrojo (cerrojo));
+    }
 
     // What is on disk now, including plugins installed before a failure.
     auto nuevo = catalogo;
-    nuevo.detectarInstaladas (carpetaVST3);
+    nuevo.detectarInstaladas (carpetaVST3, carpetaAAX);
 
     auto s = seguro;
-    juce::MessageManager::callAsync ([s, c = std::move (nuevo), resultado, cantidad = lista.size()]() mutable
+    juce::MessageManager::callAsync ([s, c = std::move (nuevo), resultado]() mutable
     {
         if (auto* v = s.getComponent())
-            v->trasInstalar (std::move (c), resultado, cantidad);
+            v->trasInstalar (std::move (c), std::move (resultado));
     });
 }

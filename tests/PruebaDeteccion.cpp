@@ -1,5 +1,6 @@
 #include "gestor/Carpetas.h"
 #include "gestor/Catalogo.h"
+#include "gestor/Versiones.h"
 #include "plataforma/Plataforma.h"
 #include "Ayudas.h"
 #include <gtest/gtest.h>
@@ -99,4 +100,47 @@ TEST (Deteccion, ArchivosConBytesRarosSeLeenSinSalirseDelTexto)
     c.detectarInstaladas (vst3, t / "AAX");
     EXPECT_EQ (c.plugins[0].versionInstalada, "2.1");
     EXPECT_EQ (c.plugins[1].versionInstalada, juce::String::fromUTF8 ("1.\xc3\xad"));
+}
+
+// A plugin is as new as its oldest installed format: an AAX bundle at a lower
+// version than the VST3 one (an update cut short by an earlier version of this
+// program, or a copy by hand) shows that version and so offers the update.
+TEST (Deteccion, ElFormatoMasAntiguoDecide)
+{
+    prueba::Sandbox s;
+
+    struct Caso { const char* bundle; const char* vst3; const char* aax; const char* esperado; };
+    const Caso casos[] = {
+        { "Iguales",     "2.0",   "2.0",  "2.0" },
+        { "AAXAntiguo",  "2.0",   "1.0",  "1.0" },
+        { "AAXNuevo",    "1.0",   "2.0",  "1.0" },
+        { "Parche",      "1.0.1", "1.0",  "1.0" },
+        { "SinAAX",      "2.0",   nullptr, "2.0" },
+        { "AAXMudo",     "2.0",   "",     "2.0" },   // an AAX bundle that says no version cannot tell
+        { "VST3Mudo",    "",      "1.0",  "?" },
+        { "SoloAAX",     nullptr, "1.0",  "" },
+    };
+
+    Catalogo c;
+
+    for (const auto& caso : casos)
+    {
+        if (caso.vst3 != nullptr)
+            prueba::crearBundle (s.vst3, juce::String (caso.bundle) + ".vst3", caso.vst3);
+        if (caso.aax != nullptr)
+            prueba::crearBundle (s.aax, juce::String (caso.bundle) + ".aaxplugin", {}, caso.aax);
+
+        Plugin p;
+        p.bundle = caso.bundle;
+        p.version = "2.0";
+        c.plugins.add (p);
+    }
+
+    c.detectarInstaladas (carpetaVST3(), carpetaAAX());
+
+    for (int i = 0; i < (int) std::size (casos); ++i)
+        EXPECT_EQ (c.plugins[i].versionInstalada, juce::String (casos[i].esperado)) << casos[i].bundle;
+
+    EXPECT_EQ (estadoDe (c.plugins[1]), EstadoPlugin::actualizacionDisponible) << "the update is offered";
+    EXPECT_EQ (estadoDe (c.plugins[0]), EstadoPlugin::alDia);
 }

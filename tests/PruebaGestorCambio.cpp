@@ -246,6 +246,13 @@ TEST_F (GestorNuevo, MuertoEnCadaPasoElProgramaQuedaViejoONuevo)
         ASSERT_EQ (muerto.pasos(), n);
         ASSERT_TRUE (muerto.ultima().startsWith ("paso "));
 
+        // The old program is set aside as a second name: a shortcut to the
+        // program finds a whole one at every moment, before any repair.
+        juce::MemoryBlock antes;
+        programa.loadFileAsData (antes);
+        EXPECT_TRUE (leer (programa) == "viejo" || antes == nuevo) << "before the repair";
+        EXPECT_TRUE (ejecutable (programa));
+
         EXPECT_EQ (ejecutar (reparar).ultima(), "ok");
         juce::MemoryBlock puesto;
         programa.loadFileAsData (puesto);

@@ -532,4 +532,38 @@ TEST_F (InstalarDesdeLaVentana, UnProgramaQueTieneElBundleSeNombraAntesDeDescarg
     EXPECT_EQ (versiones (v), "1.1,?,1.0,");
     EXPECT_EQ (servidor.peticiones ("/Eco-1.1.zip"), 1);
 }
+
+// Update all with one plugin held by a running program: the others are
+// installed, the held one is neither downloaded nor touched, and the status
+// names it, in red, instead of saying "Installed".
+TEST_F (InstalarDesdeLaVentana, ActualizarTodoConUnoRetenidoInstalaLosDemas)
+{
+    prueba::Servidor servidor;
+    for (const auto* zip : { "Eco-1.1.zip", "Sala-2.0.zip", "Raro-1.3.zip" })
+    {
+        juce::MemoryBlock datos;
+        catalogo.getSiblingFile (zip).loadFileAsData (datos);
+        servidor.poner (juce::String ("/") + zip, Respuesta::datos (datos));
+    }
+
+    const auto bundle = s.vst3.getChildFile ("Sala.vst3");
+    prueba::escribir (bundle.getChildFile ("Contents/x86_64-linux/Sala.so"), "loaded");
+    juce::ChildProcess daw;
+    ASSERT_TRUE (daw.start (juce::StringArray { "tail", "-f", bundle.getChildFile ("Contents/x86_64-linux/Sala.so").getFullPathName() }));
+    struct Fin { juce::ChildProcess& p; ~Fin() { p.kill(); } } fin { daw };
+    ASSERT_TRUE (prueba::esperar ([&] { return plataforma::programasQueUsan (bundle).contains ("tail"); }));
+
+    Ventana v (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+    v.baseDescargas = servidor.direccion ("/");
+
+    v.botonActualizarTodo.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Close"); })) << v.estado;
+    EXPECT_EQ (v.estado, "Close tail to update Sala");
+    EXPECT_TRUE (v.estadoError);
+    EXPECT_EQ (versiones (v), "1.1,?,1.3,") << "the two others are installed";
+    EXPECT_EQ (servidor.peticiones ("/Sala-2.0.zip"), 0) << "the held one is not even downloaded";
+    EXPECT_TRUE (bundle.getChildFile ("Contents/x86_64-linux/Sala.so").existsAsFile());
+    EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (1)");
+}
 #endif

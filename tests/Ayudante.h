@@ -5,6 +5,10 @@
 #include "Ayudas.h"
 #include <juce_core/juce_core.h>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace prueba::ayudante
 {
     // The helper beside this test program, run as a process of its own.
@@ -33,26 +37,54 @@ namespace prueba::ayudante
        #endif
     }
 
-    inline bool lanzar (juce::ChildProcess& proceso, juce::StringArray args)
+    // A helper process, and the file where it writes what it says besides
+    // its output: under wine the end of a dead process's output may be lost
+    // on its way through the pipe.
+    struct Proceso
     {
-        args.insert (0, programaAyudante().getFullPathName());
-        return proceso.start (args, juce::ChildProcess::wantStdOut);
+        juce::ChildProcess hijo;
+        juce::File salida;
+    };
+
+    // Starts the helper; antes, when given, is the command line that starts it
+    // (another account's, say) and comes before the helper's own path.
+    inline bool lanzar (Proceso& proceso, juce::StringArray args, const juce::StringArray& antes = {})
+    {
+        proceso.salida = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("ayudante-salida", ".txt", false);
+        proceso.salida.create();
+        proceso.salida.setReadOnly (false, false);
+       #if ! JUCE_WINDOWS
+        ::chmod (proceso.salida.getFullPathName().toRawUTF8(), 0666);
+       #endif
+
+        prueba::Entorno entorno;
+        entorno.poner ("VORQUELINDRA_PRUEBA_SALIDA", proceso.salida.getFullPathName());
+
+        auto orden = antes;
+        orden.add (programaAyudante().getFullPathName());
+        orden.addArray (args);
+        return proceso.hijo.start (orden, juce::ChildProcess::wantStdOut);
     }
 
-    inline Salida terminar (juce::ChildProcess& proceso)
+    inline Salida terminar (Proceso& proceso)
     {
         Salida s;
-        s.lineas.addLines (proceso.readAllProcessOutput().trimEnd());
-        proceso.waitForProcessToFinish (60000);
-        s.codigo = (int) proceso.getExitCode();
+        const auto porTuberia = proceso.hijo.readAllProcessOutput().trimEnd();
+        proceso.hijo.waitForProcessToFinish (60000);
+        s.codigo = (int) proceso.hijo.getExitCode();
+
+        const auto escrito = proceso.salida.loadFileAsString().trimEnd();
+        s.lineas.addLines (escrito.isNotEmpty() ? escrito : porTuberia);
+        proceso.salida.deleteFile();
         return s;
     }
 
-    inline Salida ejecutar (const juce::StringArray& args)
+    inline Salida ejecutar (const juce::StringArray& args, const juce::StringArray& antes = {})
     {
-        juce::ChildProcess proceso;
+        Proceso proceso;
 
-        if (! lanzar (proceso, args))
+        if (! lanzar (proceso, args, antes))
             return {};
 
         return terminar (proceso);

@@ -44,15 +44,7 @@ namespace
     // The helper run as another account, for as long as it takes.
     Salida ejecutarComoNadie (const juce::StringArray& args)
     {
-        juce::StringArray todo { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--" };
-        todo.add (programaAyudante().getFullPathName());
-        todo.addArray (args);
-
-        juce::ChildProcess proceso;
-        if (! proceso.start (todo, juce::ChildProcess::wantStdOut))
-            return {};
-
-        return terminar (proceso);
+        return ejecutar (args, { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--" });
     }
 }
 

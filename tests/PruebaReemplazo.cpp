@@ -263,10 +263,8 @@ TEST_F (Reemplazo, AlEmpezarSeBorraLoNuestroYNadaMas)
         old.deleteFile();
         c.poner (old);
 
-       #if JUCE_WINDOWS
-        if (old.isSymbolicLink())
-            continue;   // links need rights a test may not have
-       #endif
+        if (! old.exists() && ! old.isSymbolicLink())
+            continue;   // a link this system would not make for the test
 
         ASSERT_TRUE (repararAlEmpezar (s.vst3, s.aax, tmp, programa));
         EXPECT_EQ (old.exists() || old.isSymbolicLink(), c.queda);
@@ -413,7 +411,7 @@ TEST_F (DosProcesos, UnaInstalaLaOtraEsAvisada)
 {
     ASSERT_TRUE (programaAyudante().existsAsFile());
     const auto pausado = plataforma::carpetaDatosProgramas().getChildFile ("pausado");
-    juce::ChildProcess primera;
+    Proceso primera;
 
     {
         prueba::Entorno pausa;

@@ -5,6 +5,7 @@
 //   VORQUELINDRA_PRUEBA_MORIR=n   end the process abruptly at the n-th step
 //   VORQUELINDRA_PRUEBA_PAUSA=s   at the step named s, create the file
 //                                 <ProgramData>/pausado and wait for .../seguir
+//   VORQUELINDRA_PRUEBA_SALIDA=f  also append every line printed to the file f
 // Prints each step ("paso <name>") and at the end "ok", "ocupado" or the
 // failure message.
 //   ayudante_instalar instalar <packages folder> <zip name> <id> <vst3> <aax>
@@ -29,6 +30,22 @@
 
 namespace
 {
+    juce::String archivoSalida;
+
+    // Each line reaches the file before the next step: a kill loses none.
+    void decir (const juce::String& linea)
+    {
+        std::printf ("%s\n", linea.toRawUTF8());
+        std::fflush (stdout);
+
+        if (archivoSalida.isNotEmpty())
+            if (auto* f = std::fopen (archivoSalida.toRawUTF8(), "ab"))
+            {
+                std::fputs ((linea + "\n").toRawUTF8(), f);
+                std::fclose (f);
+            }
+    }
+
     int pasosDados = 0;
     int morirEn = 0;
     juce::String pausaEn;
@@ -51,8 +68,7 @@ namespace
     void enPaso (const char* nombre)
     {
         ++pasosDados;
-        std::printf ("paso %s\n", nombre);
-        std::fflush (stdout);
+        decir (juce::String ("paso ") + nombre);
 
         if (pasosDados == morirEn)
             morir();
@@ -75,6 +91,7 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::CharPointer_UTF8 (argv[i]));
 
+    archivoSalida = plataforma::entorno ("VORQUELINDRA_PRUEBA_SALIDA", {});
     morirEn = plataforma::entorno ("VORQUELINDRA_PRUEBA_MORIR", "0").getIntValue();
     pausaEn = plataforma::entorno ("VORQUELINDRA_PRUEBA_PAUSA", {});
     pasos::ponerGancho (enPaso);
@@ -87,7 +104,7 @@ int main (int argc, char** argv)
         l.copiaInstalada = juce::File (args[2]);
         l.accesoMenuInicio = juce::File (args[3]);
         l.accesoEscritorio = juce::File (args[4]);
-        std::printf ("%s\n", colocarGestor (l) ? "colocado" : "sigue");
+        decir (colocarGestor (l) ? "colocado" : "sigue");
         return 0;
     }
 
@@ -97,7 +114,7 @@ int main (int argc, char** argv)
         l.programa = juce::File (args[1]);
         l.copiaInstalada = juce::File (args[2]);
         repararGestor (l);
-        std::printf ("ok\n");
+        decir ("ok");
         return 0;
     }
 
@@ -106,7 +123,7 @@ int main (int argc, char** argv)
         const auto hecho = repararAlEmpezar (juce::File (args[1]), juce::File (args[2]),
                                              juce::File::getSpecialLocation (juce::File::tempDirectory),
                                              juce::File::getSpecialLocation (juce::File::currentExecutableFile));
-        std::printf ("%s\n", hecho ? "ok" : "ocupado");
+        decir (hecho ? "ok" : "ocupado");
         return hecho ? 0 : 3;
     }
 
@@ -114,14 +131,14 @@ int main (int argc, char** argv)
 
     if (! cerrojo.tomado())
     {
-        std::printf ("%s\n", cerrojo.imposible() ? "sin cerrojo" : "ocupado");
+        decir (cerrojo.imposible() ? "sin cerrojo" : "ocupado");
         return 3;
     }
 
     if (args[0] == "actualizar" && args.size() == 6)
     {
         const auto r = actualizarGestor (args[1], args[2], juce::File (args[3]), juce::File (args[4]), args[5]);
-        std::printf ("%s\n", r.wasOk() ? "ok" : r.getErrorMessage().toRawUTF8());
+        decir (r.wasOk() ? "ok" : r.getErrorMessage());
         return r.wasOk() ? 0 : 1;
     }
 
@@ -143,6 +160,6 @@ int main (int argc, char** argv)
     const auto r = instalarPlugins (lista, trabajo, args[1], [] (const juce::String&) {}, {}, vst3, aax).resultado;
     trabajo.deleteRecursively (false);
 
-    std::printf ("%s\n", r.wasOk() ? "ok" : r.getErrorMessage().toRawUTF8());
+    decir (r.wasOk() ? "ok" : r.getErrorMessage());
     return r.wasOk() ? 0 : 1;
 }

@@ -117,7 +117,8 @@ namespace plataforma
     // nobody else, the file this account's and private (mode 0600), and no
     // link is followed: a lock another account could open, make or replace
     // is never used (imposible), there is no per-user fallback.
-    // Make and destroy it on the same thread.
+    // Taken a second time in a process that holds it, on any thread, it is
+    // refused (held), on both systems. Make and destroy it on the same thread.
     class CerrojoInstalacion
     {
     public:

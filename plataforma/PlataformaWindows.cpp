@@ -4,6 +4,7 @@
 #include <bcrypt.h>
 
 #include "plataforma/Plataforma.h"
+#include <atomic>
 #include <juce_graphics/juce_graphics.h>
 
 namespace plataforma
@@ -245,6 +246,13 @@ namespace plataforma
         return "Global\\VorquelindraInstalacion";
     }
 
+    namespace
+    {
+        // A mutex is its owning thread's again and again; this process's
+        // holder is refused a second time, as flock refuses it on Linux.
+        std::atomic<bool> tomadoAqui { false };
+    }
+
     // A mutex in the global namespace is seen by every session and user. One
     // whose owner died unreleased is handed over (WAIT_ABANDONED).
     CerrojoInstalacion::CerrojoInstalacion()
@@ -266,6 +274,13 @@ namespace plataforma
             return;
         }
 
+        if (tomadoAqui.exchange (true))
+        {
+            ReleaseMutex (h);
+            CloseHandle (h);
+            return;
+        }
+
         asa = h;
     }
 
@@ -273,6 +288,7 @@ namespace plataforma
     {
         if (asa != nullptr)
         {
+            tomadoAqui = false;
             ReleaseMutex (static_cast<HANDLE> (asa));
             CloseHandle (static_cast<HANDLE> (asa));
         }

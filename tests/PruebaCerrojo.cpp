@@ -1,11 +1,59 @@
-// The install lock of the Linux build: one file for the whole machine, that
-// no other account can make, replace, open or hold.
+// The install lock: one for the whole machine, that no other account can
+// make, replace, open or hold (Linux: a private file; Windows: a mutex of the
+// global namespace).
 #include "plataforma/Plataforma.h"
 #include "Ayudas.h"
 #include "Ayudante.h"
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
+
+// Taken again by the process that holds it, on its own thread or another, the
+// lock is refused as held, the same on both systems.
+TEST (CerrojoComun, DosVecesEnUnProcesoSeRehusa)
+{
+    prueba::Sandbox s;
+    plataforma::CerrojoInstalacion primero;
+    ASSERT_TRUE (primero.tomado());
+
+    {
+        plataforma::CerrojoInstalacion segundo;
+        EXPECT_FALSE (segundo.tomado());
+        EXPECT_FALSE (segundo.imposible()) << "held, not broken";
+    }
+
+    bool enOtroHilo = true;
+    std::thread ([&] { plataforma::CerrojoInstalacion otro; enOtroHilo = otro.tomado(); }).join();
+    EXPECT_FALSE (enOtroHilo);
+    EXPECT_TRUE (primero.tomado()) << "refusing the second leaves the first held";
+}
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+
+// The mutex lives in the global namespace, seen by every session and account;
+// a plain or session-local one of the same name would keep out only this session.
+TEST (CerrojoComun, EsElMutexGlobal)
+{
+    plataforma::CerrojoInstalacion cerrojo;
+    ASSERT_TRUE (cerrojo.tomado());
+    EXPECT_EQ (plataforma::CerrojoInstalacion::donde(), "Global\\VorquelindraInstalacion");
+
+    auto* global = OpenMutexW (SYNCHRONIZE, FALSE, L"Global\\VorquelindraInstalacion");
+    EXPECT_NE (global, nullptr);
+    if (global != nullptr)
+        CloseHandle (global);
+
+    for (const auto* otro : { L"Local\\VorquelindraInstalacion", L"VorquelindraInstalacion" })
+    {
+        auto* h = OpenMutexW (SYNCHRONIZE, FALSE, otro);
+        EXPECT_EQ (h, nullptr);
+        if (h != nullptr)
+            CloseHandle (h);
+    }
+}
+#else
+ #include <sys/stat.h>
+ #include <unistd.h>
 
 using namespace prueba::ayudante;
 
@@ -48,17 +96,13 @@ namespace
     }
 }
 
-TEST_F (Cerrojo, UnoALaVezYPrivado)
+TEST_F (Cerrojo, Privado)
 {
     {
         plataforma::CerrojoInstalacion primero;
         ASSERT_TRUE (primero.tomado());
         EXPECT_EQ (modo (archivo), 0600u) << "no other account may open it";
         EXPECT_EQ (modo (carpeta) & 022u, 0u) << "nor make a file in its folder";
-
-        plataforma::CerrojoInstalacion segundo;
-        EXPECT_FALSE (segundo.tomado());
-        EXPECT_FALSE (segundo.imposible()) << "held, not broken";
     }
 
     plataforma::CerrojoInstalacion otraVez;
@@ -163,3 +207,4 @@ TEST_F (Cerrojo, DosCuentasNoInstalanALaVez)
     EXPECT_FALSE (mio.tomado());
     EXPECT_TRUE (mio.imposible());
 }
+#endif

@@ -567,3 +567,43 @@ TEST_F (InstalarDesdeLaVentana, ActualizarTodoConUnoRetenidoInstalaLosDemas)
     EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (1)");
 }
 #endif
+
+#if JUCE_WINDOWS
+// The same on Windows, the Restart Manager's stand-in naming the program that
+// holds the bundle (windows/rstrtmgr.c): named in either language before
+// anything is downloaded, and installed once it lets go.
+TEST_F (InstalarDesdeLaVentana, ElGestorDeReinicioNombraAlProgramaAntesDeDescargar)
+{
+    prueba::Servidor servidor;
+    juce::MemoryBlock datos;
+    catalogo.getSiblingFile ("Eco-1.1.zip").loadFileAsData (datos);
+    servidor.poner ("/Eco-1.1.zip", Respuesta::datos (datos));
+
+    const auto configuracion = s.carpeta / "rm.txt";
+    prueba::escribir (configuracion, "1234 Reaper Eco.vst3\n");
+    s.entorno.poner ("VORQUELINDRA_PRUEBA_RM", configuracion.getFullPathName());
+
+    Ventana v (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+    v.baseDescargas = servidor.direccion ("/");
+
+    ingles = true;
+    v.refrescar();
+    tarjetaDe (v, "eco").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estadoError; }));
+    EXPECT_EQ (v.estado, "Close Reaper to update Eco");
+
+    ingles = false;
+    v.refrescar();
+    tarjetaDe (v, "eco").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Cierra"); }));
+    EXPECT_EQ (v.estado, "Cierra Reaper para actualizar Eco");
+    EXPECT_EQ (servidor.peticiones ("/Eco-1.1.zip"), 0) << "nothing downloaded";
+    EXPECT_EQ (versiones (v), "1.0,?,1.0,");
+
+    prueba::escribir (configuracion, "");
+    tarjetaDe (v, "eco").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Instalado"); })) << v.estado;
+    EXPECT_EQ (versiones (v), "1.1,?,1.0,");
+}
+#endif

@@ -76,3 +76,36 @@ TEST (PlataformaWindows, ProgramasQueUsanUnBundle)
     ASSERT_TRUE (abierto.openedOk());
     EXPECT_TRUE (plataforma::programasQueUsan (t / "Eco.vst3").isEmpty());
 }
+
+// What the Restart Manager answers comes from its stand-in beside the test
+// program (windows/rstrtmgr.c): the programs it names hold the files whose
+// path holds the part given. This process is never a program to close, and a
+// list that grows between the call that sizes it and the one that fills it
+// is asked for again.
+TEST (PlataformaWindows, ProgramasQueUsanSegunElGestorDeReinicio)
+{
+    prueba::Sandbox s;
+    const auto eco = s.vst3.getChildFile ("Eco.vst3");
+    prueba::escribir (eco.getChildFile ("Contents/x86_64-win/Eco.vst3"), "binario");
+    prueba::escribir (s.vst3.getChildFile ("Sala.vst3/Contents/x86_64-win/Sala.vst3"), "binario");
+
+    const auto configuracion = s.carpeta / "rm.txt";
+    s.entorno.poner ("VORQUELINDRA_PRUEBA_RM", configuracion.getFullPathName());
+
+    struct Caso { const char* que; const char* quien; const char* esperado; };
+    const Caso casos[] = {
+        { "nobody",                       "",                                                   "" },
+        { "one program",                  "1234 Reaper Eco.vst3\n",                             "Reaper" },
+        { "this process is left out",     "yo Pruebas Eco.vst3\n1234 Reaper Eco.vst3\n",        "Reaper" },
+        { "only this process",            "yo Pruebas Eco.vst3\n",                              "" },
+        { "another bundle's program",     "5678 Live Sala.vst3\n",                              "" },
+        { "the list grows while asked",   "1234 Reaper Eco.vst3\ncrece\n",                      "Reaper,Otro" },
+        { "one program, two processes",   "1234 Reaper Eco.vst3\n1235 Reaper Eco.vst3\n",       "Reaper" },
+    };
+
+    for (const auto& c : casos)
+    {
+        prueba::escribir (configuracion, c.quien);
+        EXPECT_EQ (plataforma::programasQueUsan (eco).joinIntoString (","), c.esperado) << c.que;
+    }
+}

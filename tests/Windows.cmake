@@ -15,6 +15,25 @@ set_tests_properties(wine_parar PROPERTIES FIXTURES_CLEANUP wine)
 add_executable(anota WIN32 anota.c)
 add_dependencies(pruebas anota)
 
+# Copies of it signed for the trust tests by a throwaway root and leaves made
+# here, in the build tree, never kept in the sources (windows/firmas.sh).
+find_program(VORQUELINDRA_OSSLSIGNCODE osslsigncode REQUIRED)
+set(firmas "${CMAKE_CURRENT_BINARY_DIR}/firmas")
+add_custom_command(OUTPUT "${firmas}/firmado-a.exe"
+    COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/windows/firmas.sh" "${firmas}" "$<TARGET_FILE:anota>"
+    DEPENDS anota windows/firmas.sh
+    COMMENT "Signing the trust tests' program files")
+add_custom_target(firmas_prueba DEPENDS "${firmas}/firmado-a.exe")
+add_dependencies(pruebas firmas_prueba)
+target_sources(pruebas PRIVATE PruebaConfianzaWindows.cpp)
+
+# The Restart Manager stand-in (wine's answers that nobody holds anything),
+# beside the test programs, where wine loads it in place of its own.
+add_library(rstrtmgr_prueba SHARED windows/rstrtmgr.c windows/rstrtmgr.def)
+set_target_properties(rstrtmgr_prueba PROPERTIES OUTPUT_NAME rstrtmgr PREFIX "")
+target_link_options(rstrtmgr_prueba PRIVATE -static-libgcc)
+add_dependencies(pruebas rstrtmgr_prueba)
+
 # Tests that cannot pass under this build, each with its reason.
 set(excluidas
     # Checks the Linux stand-in's reading of LC_ALL/LC_MESSAGES/LANG; Windows asks the system.

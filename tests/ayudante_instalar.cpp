@@ -13,6 +13,7 @@
 //   ayudante_instalar actualizar <base> <package> <update folder> <program> <key>
 //   ayudante_instalar colocar <program> <installed copy> <menu shortcut> <desktop shortcut>
 //   ayudante_instalar reparar <program> <installed copy>
+//   ayudante_instalar firma <program file> <signer>   (the trust check, in a fresh process)
 #include "install/Instalacion.h"
 #include "install/Colocacion.h"
 #include "install/Pasos.h"
@@ -95,6 +96,13 @@ int main (int argc, char** argv)
     morirEn = plataforma::entorno ("VORQUELINDRA_PRUEBA_MORIR", "0").getIntValue();
     pausaEn = plataforma::entorno ("VORQUELINDRA_PRUEBA_PAUSA", {});
     pasos::ponerGancho (enPaso);
+
+    if (args[0] == "firma" && args.size() == 3)
+    {
+        const juce::File programa (args[1]);
+        decir (plataforma::firmaValida (programa, plataforma::firmaAdjunta (programa), args[2]) ? "valida" : "no valida");
+        return 0;
+    }
 
     // These two take the lock themselves.
     if (args[0] == "colocar" && args.size() == 5)

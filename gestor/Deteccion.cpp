@@ -82,6 +82,11 @@ namespace gestor
         }
     }
 
+    juce::String versionDeBundle (const juce::File& bundle)
+    {
+        return versionDelBundle (bundle.getFullPathName(), Dentro());
+    }
+
     void Catalogo::detectarInstaladas (const juce::File& carpetaVST3)
     {
         const Dentro dentro;

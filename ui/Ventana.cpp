@@ -459,16 +459,18 @@ void Ventana::trabajoComprobar()
 {
     ponerEstado (textos::comprobando(), false);
 
-    auto nuevo = gestor::comprobar (ubicacionCatalogo, gestor::carpetaVST3(), &cancelacion);
+    // A refused catalogue changes nothing here: the cards stay as they were.
+    auto nuevo = gestor::comprobarCatalogo (ubicacionCatalogo, gestor::carpetaVST3(),
+                                            { claveCatalogo, plataforma::archivoSerieCatalogo() }, &cancelacion);
 
-    if (! nuevo)
+    if (! nuevo.catalogo)
     {
-        ponerEstado (textos::errorCatalogo(), true);
+        ponerEstado (textos::catalogoRechazado (nuevo.rechazo, nuevo.caduca), true);
         return;
     }
 
     auto s = seguro;
-    juce::MessageManager::callAsync ([s, c = std::move (*nuevo)]() mutable
+    juce::MessageManager::callAsync ([s, c = std::move (*nuevo.catalogo)]() mutable
     {
         if (auto* v = s.getComponent())
             v->trasComprobar (std::move (c));

@@ -1,6 +1,8 @@
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
 #include "gestor/Carpetas.h"
+#include "gestor/Firmado.h"
+#include "red/Mensajes.h"
 #include "gestor/Versiones.h"
 #include "install/Bloqueo.h"
 #include "install/Instalacion.h"
@@ -23,10 +25,15 @@ void Ventana::actualizarTodo()
 }
 
 // Runs on the worker.
-void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
+void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> pedidos)
 {
     const auto carpetaAAX = gestor::carpetaAAX();
     const auto carpetaVST3 = gestor::carpetaVST3();
+
+    // A signed catalogue's entry that does not give its package's checksum
+    // and size is never fetched; the others go ahead, and it is named after.
+    juce::String incompleto;
+    const auto lista = gestor::instalables (catalogo, pedidos, incompleto);
 
     // A bundle a DAW holds could only be replaced after every download: say
     // so now, naming the program, and fetch nothing.
@@ -40,7 +47,11 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
     plataforma::CerrojoInstalacion cerrojo;
     auto resultado = juce::Result::fail (textos::otraInstalacion());
 
-    if (cerrojo.tomado())
+    if (lista.isEmpty())
+    {
+        resultado = juce::Result::ok();
+    }
+    else if (cerrojo.tomado())
     {
         // What an interrupted earlier install left, repaired before anything else.
         recuperarInstalacion (carpetaVST3, carpetaAAX);
@@ -55,6 +66,9 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
 
         carpetaTrabajo.deleteRecursively (false);
     }
+
+    if (resultado.wasOk() && pedidos.size() > lista.size())
+        resultado = juce::Result::fail (mensajes::sinSumaFirmada (incompleto));
 
     // What is on disk now, including plugins installed before a failure.
     auto nuevo = catalogo;

@@ -83,6 +83,7 @@ namespace publicar
 
         // Built beside its place and renamed over it only when whole.
         const auto nuevo = paquete.getSiblingFile (paquete.getFileName() + ".nuevo");
+        paquete.getParentDirectory().createDirectory();
         nuevo.deleteFile();
         int error = 0;
         std::unique_ptr<zip_t, CerrarZip> zip (zip_open (nuevo.getFullPathName().toRawUTF8(), ZIP_CREATE | ZIP_EXCL, &error));

@@ -38,9 +38,10 @@ target_compile_definitions(vorquelindra_plataforma PRIVATE SODIUM_STATIC)
 target_link_libraries(vorquelindra_plataforma PUBLIC shell32 PRIVATE
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libsodium.a" advapi32)
 
-# The maker's tool: the same libzip (it packs) and libsodium (it signs).
-target_include_directories(vorquelindra_publicar PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
-target_compile_definitions(vorquelindra_publicar PRIVATE ZIP_STATIC SODIUM_STATIC)
+# The maker's tool: the same libzip (it packs; its zipconf.h says ZIP_STATIC)
+# and libsodium (it signs), their headers taken as the system's.
+target_include_directories(vorquelindra_publicar SYSTEM PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
+target_compile_definitions(vorquelindra_publicar PRIVATE SODIUM_STATIC)
 target_link_libraries(vorquelindra_publicar PRIVATE
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libzip.a" "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libsodium.a"
     "${VORQUELINDRA_ZLIB}" advapi32)

@@ -166,7 +166,8 @@ namespace
         void servir (const juce::MemoryBlock& bytes, std::optional<juce::MemoryBlock> firma)
         {
             servidor.poner ("/catalogo.json", Respuesta::datos (bytes));
-            servidor.poner ("/catalogo.json.sig", firma ? Respuesta::datos (*firma) : Respuesta::texto ("<html>404</html>", 404));
+            servidor.poner ("/catalogo.json.sig", ! firma ? Respuesta::texto ("<html>404</html>", 404)
+                                                  : firma->isEmpty() ? Respuesta::texto ({}) : Respuesta::datos (*firma));
         }
 
         gestor::Comprobado comprobar (const juce::String& ubicacion = {})
@@ -305,13 +306,20 @@ namespace
 
         static bool libre (Ventana& v) { return ! v.isThreadRunning() && v.botonComprobar.isEnabled(); }
 
+        // Clicks and waits for the end of the job the click started (a quick
+        // job may start and end between two looks at the window).
+        static void pulsar (Ventana& v, juce::Button& boton)
+        {
+            const auto antes = v.numeroTarea;
+            boton.triggerClick();
+            ASSERT_TRUE (prueba::esperar ([&] { return v.terminada > antes && libre (v); }));
+        }
+
         // A check with the key, to its end.
         void comprobarCon (Ventana& v)
         {
             v.claveCatalogo = publica;
-            v.botonComprobar.triggerClick();
-            ASSERT_TRUE (prueba::esperar ([&] { return ! libre (v); }));
-            ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+            pulsar (v, v.botonComprobar);
         }
 
         // The brightest colour of the status line's area.
@@ -395,9 +403,7 @@ TEST_F (FirmadoEnLaVentana, UnaEntradaSinSumaNoSeInstala)
     EXPECT_EQ (nuevo->plugin.nombre, "Nuevo");
     EXPECT_TRUE (nuevo->isVisible()) << "shown";
 
-    nuevo->boton.triggerClick();
-    ASSERT_TRUE (prueba::esperar ([&] { return ! libre (v); }));
-    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+    pulsar (v, nuevo->boton);
     EXPECT_EQ (v.estado, mensajes::sinSumaFirmada ("Nuevo"));
     EXPECT_EQ (v.estado, utf8 ("El cat\xc3\xa1logo firmado no da sha256 y bytes de Nuevo"));
     EXPECT_TRUE (v.estadoError);
@@ -406,9 +412,7 @@ TEST_F (FirmadoEnLaVentana, UnaEntradaSinSumaNoSeInstala)
 
     ASSERT_TRUE (v.botonGestorNuevo.isVisible());
     v.baseGestor = servidor.direccion ("/");
-    v.botonGestorNuevo.triggerClick();
-    ASSERT_TRUE (prueba::esperar ([&] { return ! libre (v); }));
-    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+    pulsar (v, v.botonGestorNuevo);
     EXPECT_EQ (v.estado, mensajes::sinSumaFirmada ("Gestor.zip"));
     EXPECT_EQ (servidor.peticiones ("/Gestor.zip"), 0);
 }

@@ -1,9 +1,9 @@
 # What the Windows program needs beyond the shared targets. Built across from
 # Debian with MinGW-w64 (cmake/MinGW-w64.cmake); see "Windows build" in README.md.
 
-# Static libpng, libjpeg and libzip for MinGW, made once into the build folder.
+# Static libpng, libjpeg, libzip and libsodium for MinGW, made once into the build folder.
 set(VORQUELINDRA_DEPENDENCIAS_WINDOWS "${CMAKE_BINARY_DIR}/dependencias" CACHE PATH
-    "Static libpng, libjpeg-turbo and libzip for MinGW (made by scripts/dependencias-windows.sh)")
+    "Static libpng, libjpeg-turbo, libzip and libsodium for MinGW (made by scripts/dependencias-windows.sh)")
 
 execute_process(
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/dependencias-windows.sh" "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}"
@@ -30,6 +30,21 @@ target_include_directories(vorquelindra_install PRIVATE "${VORQUELINDRA_DEPENDEN
 target_compile_definitions(vorquelindra_install PRIVATE ZIP_STATIC)
 target_link_libraries(vorquelindra_install PRIVATE
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libzip.a" "${VORQUELINDRA_ZLIB}" advapi32)
+
+# Ed25519 signatures (the catalogue's) with libsodium, static; it draws its
+# random bytes from advapi32.
+target_include_directories(vorquelindra_plataforma PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
+target_compile_definitions(vorquelindra_plataforma PRIVATE SODIUM_STATIC)
+target_link_libraries(vorquelindra_plataforma PUBLIC shell32 PRIVATE
+    "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libsodium.a" advapi32)
+
+# The maker's tool: the same libzip (it packs; its zipconf.h says ZIP_STATIC)
+# and libsodium (it signs), their headers taken as the system's.
+target_include_directories(vorquelindra_publicar SYSTEM PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
+target_compile_definitions(vorquelindra_publicar PRIVATE SODIUM_STATIC)
+target_link_libraries(vorquelindra_publicar PRIVATE
+    "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libzip.a" "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libsodium.a"
+    "${VORQUELINDRA_ZLIB}" advapi32)
 
 # The manifest (administrator rights, version 6 common controls) beside the
 # icon and version resources that JUCE makes from ICON_BIG.

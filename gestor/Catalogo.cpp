@@ -46,6 +46,7 @@ namespace gestor
         catalogo.versionGestor = textoDe (gestorEntrada[k.version]);
         catalogo.archivoGestor = textoDe (sistemaGestor[k.archivo]);
         catalogo.sha256Gestor  = textoDe (sistemaGestor[k.sha256]);
+        catalogo.bytesGestor   = esCompuesto (sistemaGestor[k.bytes]) ? 0 : static_cast<juce::int64> (sistemaGestor[k.bytes]);
 
         const auto& lista = documento[k.plugins];
 

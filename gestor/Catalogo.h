@@ -40,6 +40,12 @@ namespace gestor
         juce::String versionGestor;
         juce::String archivoGestor;
         juce::String sha256Gestor;   // the manager package's SHA-256; empty: not given
+        juce::int64 bytesGestor = 0; // the manager package's size; 0: not given
+
+        // Whether the maker's signature, serial and expiry were checked
+        // (gestor/Firmado.h): then only entries that give their package's
+        // sha256 and bytes are installed.
+        bool firmado = false;
 
         // Whether the catalogue was read from a local file (--catalogo): only
         // then may its pictures be file addresses.

@@ -83,6 +83,11 @@ namespace gestor
         }
     }
 
+    juce::String versionDeBundle (const juce::File& bundle)
+    {
+        return versionDelBundle (bundle.getFullPathName(), Dentro());
+    }
+
     namespace
     {
         // The lower of the VST3 bundle's version and the AAX bundle's, where

@@ -12,4 +12,9 @@ namespace gestor
     // The CFBundleShortVersionString of an Info.plist text, untrimmed; empty
     // when there is none.
     juce::String versionDeInfoPlist (const juce::String& texto);
+
+    // One bundle folder's version as detection reads it: from moduleinfo.json,
+    // else Info.plist, trimmed; "?" when the folder is there without either;
+    // empty when it is not there.
+    juce::String versionDeBundle (const juce::File& bundle);
 }

@@ -189,7 +189,7 @@ ResultadoInstalacion instalarLista (const juce::Array<gestor::Plugin>& lista,
                                      carpetaVST3, carpetaAAX, cancelacion, avance);
 
     if (hayRechazado)
-        resultado.rechazado = rechazado;
+        resultado.rechazo = juce::Result::fail (mensajes::nombreNoValido (rechazado));
 
     return resultado;
 }

@@ -16,15 +16,15 @@ struct ResultadoInstalacion
     // running program holds a file of one of their installed bundles.
     juce::Array<Bloqueo> retenidos;
 
-    // The first name of the list refused as a file name (update all installs
-    // the others).
-    std::optional<juce::String> rechazado;
+    // The first entry of the list refused before anything was fetched (a
+    // name that is not a plain file name; update all installs the others).
+    juce::Result rechazo = juce::Result::ok();
 
     // Plugins whose bundles were put in place.
     int instalados = 0;
 
     // Nothing failed, nothing was skipped.
-    bool completo() const { return resultado.wasOk() && retenidos.isEmpty() && ! rechazado.has_value(); }
+    bool completo() const { return resultado.wasOk() && retenidos.isEmpty() && rechazo.wasOk(); }
 };
 
 // Downloads every package of the list into carpetaTrabajo and unpacks it into
@@ -68,7 +68,7 @@ void borrarCarpetasDeTrabajo (const juce::File& temporal);
 
 // The same for a list in which some names may be refused (update all): the
 // plugins whose names pass are installed, and the first refused name is
-// reported in rechazado.
+// reported in rechazo.
 ResultadoInstalacion instalarLista (const juce::Array<gestor::Plugin>& lista,
                             juce::File carpetaTrabajo,
                             const juce::String& origen,

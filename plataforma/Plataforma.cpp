@@ -1,4 +1,5 @@
 #include "plataforma/Plataforma.h"
+#include <sodium.h>
 
 namespace plataforma
 {
@@ -29,5 +30,28 @@ namespace plataforma
         const auto azar = texto.fromFirstOccurrenceOf ("-", false, false);
         return proceso.isNotEmpty() && proceso.length() <= 10 && proceso.containsOnly ("0123456789")
             && azar.length() == 8 && azar.containsOnly ("0123456789abcdef");
+    }
+
+    bool firmaEd25519Valida (const void* datos, size_t tamano, const juce::MemoryBlock& firma,
+                             const juce::String& clavePublica)
+    {
+        const auto hex = clavePublica.trim();
+        unsigned char clave[crypto_sign_PUBLICKEYBYTES];
+
+        if (hex.length() != (int) sizeof (clave) * 2 || ! hex.containsOnly ("0123456789abcdefABCDEF")
+            || firma.getSize() != crypto_sign_BYTES || sodium_init() < 0)
+            return false;
+
+        for (size_t i = 0; i < sizeof (clave); ++i)
+            clave[i] = (unsigned char) hex.substring ((int) (2 * i), (int) (2 * i + 2)).getHexValue32();
+
+        return crypto_sign_verify_detached (static_cast<const unsigned char*> (firma.getData()),
+                                            static_cast<const unsigned char*> (datos), (unsigned long long) tamano,
+                                            clave) == 0;
+    }
+
+    juce::File archivoSerieCatalogo()
+    {
+        return carpetaDatosProgramas().getChildFile ("Vorquelindra").getChildFile ("catalogo.serie");
     }
 }

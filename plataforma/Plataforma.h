@@ -68,6 +68,13 @@ namespace plataforma
     // malformed value trusts nothing.
     bool firmaValida (const juce::File& programa, const juce::MemoryBlock& firma, const juce::String& clavePublica);
 
+    // True when firma is the Ed25519 signature (64 raw bytes, as libsodium's
+    // crypto_sign_detached makes it) of the tamano bytes at datos by the key
+    // clavePublica (64 hexadecimal digits, either case). An empty or malformed
+    // key trusts nothing. libsodium on both builds.
+    bool firmaEd25519Valida (const void* datos, size_t tamano, const juce::MemoryBlock& firma,
+                             const juce::String& clavePublica);
+
     // True when huella (raw bytes) is the thumbprint written in esperada as
     // hexadecimal digits, spaces and colons allowed, either letter case.
     // An empty or malformed esperada matches nothing.
@@ -107,6 +114,11 @@ namespace plataforma
     // Whether texto has exactly the form identificadorUnico gives: the repair
     // touches only names that carry one.
     bool esIdentificadorUnico (const juce::String& texto);
+
+    // The highest catalogue serial this machine has accepted, kept machine-wide
+    // beside the install lock: "Vorquelindra/catalogo.serie" in the shared
+    // program data folder.
+    juce::File archivoSerieCatalogo();
 
     // One install at a time across every instance of every user: the lock is
     // taken, without waiting, when the object is made and released when it goes.
@@ -150,6 +162,16 @@ namespace plataforma
     // not replaced, so until the new file is renamed in, nothing is at
     // programa). False when it cannot be set aside.
     bool apartarPrograma (const juce::File& programa, const juce::File& apartado);
+
+    // A new file that only this account can read or write, with datos in it,
+    // forced to disk (Linux: mode 0600 from its creation; Windows: a protected
+    // access list that grants the current user alone). Fails, changing
+    // nothing, when anything is already at that path.
+    bool crearArchivoPrivado (const juce::File& archivo, const juce::MemoryBlock& datos);
+
+    // A command-line program's arguments, without its own name, as the system
+    // gives them whatever the characters (Windows: the wide command line).
+    juce::StringArray argumentos (int argc, char** argv);
 
     // The names of the running programs (other than this one) that hold a
     // file inside carpeta open, e.g. a DAW that loaded a plugin bundle; empty

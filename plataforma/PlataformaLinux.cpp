@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <random>
 #include <unistd.h>
-#include <array>
-#include <optional>
 
 // Linux stand-in. The same environment variables as on Windows are honoured, so
 // tests and the demo can point every place at a temporary folder; unset ones
@@ -121,36 +119,6 @@ namespace plataforma
         {
             return texto.replace ("\\", "\\\\").replace ("\n", "\\n").replace ("\r", "\\r");
         }
-
-        int valorHex (juce::juce_wchar c)
-        {
-            if (c >= '0' && c <= '9') return (int) (c - '0');
-            if (c >= 'a' && c <= 'f') return (int) (c - 'a') + 10;
-            if (c >= 'A' && c <= 'F') return (int) (c - 'A') + 10;
-            return -1;
-        }
-
-        // The key as bytes, or nothing unless it is exactly 64 hexadecimal digits.
-        std::optional<std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>> leerClave (const juce::String& hex)
-        {
-            std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> clave {};
-
-            if (hex.length() != (int) clave.size() * 2)
-                return std::nullopt;
-
-            for (size_t i = 0; i < clave.size(); ++i)
-            {
-                const auto alto = valorHex (hex[(int) (2 * i)]);
-                const auto bajo = valorHex (hex[(int) (2 * i + 1)]);
-
-                if (alto < 0 || bajo < 0)
-                    return std::nullopt;
-
-                clave[i] = (unsigned char) (alto * 16 + bajo);
-            }
-
-            return clave;
-        }
     }
 
     bool crearAcceso (const juce::File& acceso, const juce::File& destino, const juce::String& descripcion)
@@ -208,20 +176,12 @@ namespace plataforma
 
     bool firmaValida (const juce::File& programa, const juce::MemoryBlock& firma, const juce::String& clavePublica)
     {
-        const auto clave = leerClave (clavePublica.trim());
-
-        if (! clave || firma.getSize() != crypto_sign_BYTES || sodium_init() < 0)
-            return false;
-
         juce::MemoryBlock datos;
 
         if (! programa.existsAsFile() || ! programa.loadFileAsData (datos))
             return false;
 
-        return crypto_sign_verify_detached (static_cast<const unsigned char*> (firma.getData()),
-                                            static_cast<const unsigned char*> (datos.getData()),
-                                            (unsigned long long) datos.getSize(),
-                                            clave->data()) == 0;
+        return firmaEd25519Valida (datos.getData(), datos.getSize(), firma, clavePublica);
     }
 
     bool hacerEjecutable (const juce::File& programa)
@@ -246,6 +206,49 @@ namespace plataforma
 
         posix_spawnattr_destroy (&atributos);
         return error == 0;
+    }
+
+    bool crearArchivoPrivado (const juce::File& archivo, const juce::MemoryBlock& datos)
+    {
+        // O_EXCL never opens what is there, a link to elsewhere included.
+        const auto fd = ::open (archivo.getFullPathName().toRawUTF8(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+
+        if (fd < 0)
+            return false;
+
+        const auto* p = static_cast<const char*> (datos.getData());
+        size_t hechos = 0;
+
+        while (hechos < datos.getSize())
+        {
+            const auto n = ::write (fd, p + hechos, datos.getSize() - hechos);
+
+            if (n <= 0)
+                break;
+
+            hechos += (size_t) n;
+        }
+
+        const bool ok = hechos == datos.getSize() && ::fsync (fd) == 0;
+
+        if (::close (fd) != 0 || ! ok)
+        {
+            archivo.deleteFile();
+            return false;
+        }
+
+        return true;
+    }
+
+    juce::StringArray argumentos (int argc, char** argv)
+    {
+        juce::StringArray lista;
+
+        for (int i = 1; i < argc; ++i)
+            lista.add (juce::String::fromUTF8 (argv[i]));
+
+        return lista;
     }
 
     //==============================================================================

@@ -2,6 +2,8 @@
 #include <wintrust.h>
 #include <softpub.h>
 #include <bcrypt.h>
+#include <aclapi.h>
+#include <shellapi.h>
 
 #include "plataforma/Plataforma.h"
 #include <atomic>
@@ -196,6 +198,72 @@ namespace plataforma
     bool iniciar (const juce::File& programa)
     {
         return programa.startAsProcess ({});
+    }
+
+    bool crearArchivoPrivado (const juce::File& archivo, const juce::MemoryBlock& datos)
+    {
+        // A protected access list with one entry, the current user's: what
+        // mode 0600 gives on Linux, whatever the folder would pass on.
+        HANDLE testigo = nullptr;
+
+        if (! OpenProcessToken (GetCurrentProcess(), TOKEN_QUERY, &testigo))
+            return false;
+
+        DWORD tamano = 0;
+        GetTokenInformation (testigo, TokenUser, nullptr, 0, &tamano);
+        juce::HeapBlock<char> usuario (tamano);
+        const bool conUsuario = tamano > 0 && GetTokenInformation (testigo, TokenUser, usuario, tamano, &tamano);
+        CloseHandle (testigo);
+
+        if (! conUsuario)
+            return false;
+
+        auto* sid = reinterpret_cast<TOKEN_USER*> (usuario.get())->User.Sid;
+        const auto tamanoLista = (DWORD) (sizeof (ACL) + sizeof (ACCESS_ALLOWED_ACE) + GetLengthSid (sid));
+        juce::HeapBlock<char> lista (tamanoLista);
+        auto* acl = reinterpret_cast<ACL*> (lista.get());
+        SECURITY_DESCRIPTOR descriptor;
+
+        if (! InitializeAcl (acl, tamanoLista, ACL_REVISION)
+            || ! AddAccessAllowedAce (acl, ACL_REVISION, GENERIC_ALL, sid)
+            || ! InitializeSecurityDescriptor (&descriptor, SECURITY_DESCRIPTOR_REVISION)
+            || ! SetSecurityDescriptorDacl (&descriptor, TRUE, acl, FALSE)
+            || ! SetSecurityDescriptorControl (&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+            return false;
+
+        SECURITY_ATTRIBUTES atributos { sizeof (atributos), &descriptor, FALSE };
+        const auto h = CreateFileW (archivo.getFullPathName().toWideCharPointer(), GENERIC_WRITE, 0,
+                                    &atributos, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+
+        DWORD escritos = 0;
+        const bool ok = WriteFile (h, datos.getData(), (DWORD) datos.getSize(), &escritos, nullptr)
+                         && escritos == datos.getSize() && FlushFileBuffers (h);
+        CloseHandle (h);
+
+        if (! ok)
+            archivo.deleteFile();
+
+        return ok;
+    }
+
+    juce::StringArray argumentos (int, char**)
+    {
+        // argv is in the ANSI code page, which cannot hold every file name.
+        juce::StringArray lista;
+        int n = 0;
+
+        if (auto** todos = CommandLineToArgvW (GetCommandLineW(), &n))
+        {
+            for (int i = 1; i < n; ++i)
+                lista.add (juce::String (todos[i]));
+
+            LocalFree (todos);
+        }
+
+        return lista;
     }
 
     //==============================================================================

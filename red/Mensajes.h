@@ -20,6 +20,7 @@ namespace mensajes
     inline juce::String zipSinPlugins (const juce::File& carpeta)         { return "El zip no trae plugins: " + carpeta.getFileName(); }
     inline juce::String sumaDistinta (const juce::String& paquete)       { return "El paquete " + paquete + " no coincide con su sha256 del cat" + utf8 ("\xc3\xa1") + "logo"; }
     inline juce::String nombreNoValido (const juce::String& nombre)       { return utf8 ("Nombre no v\xc3\xa1" "lido en el cat\xc3\xa1" "logo: ") + nombre; }
+    inline juce::String sinSumaFirmada (const juce::String& entrada)      { return utf8 ("El cat\xc3\xa1" "logo firmado no da sha256 y bytes de ") + entrada; }
 
     // Replacing the manager with a new one.
     inline juce::String noTrae (const juce::String& paquete, const juce::File& programa) { return paquete + " no trae " + programa.getFileName(); }

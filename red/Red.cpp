@@ -193,10 +193,10 @@ namespace red
         return flujo.longitud >= 0 && leidos != flujo.longitud;
     }
 
-    std::optional<juce::String> leerTexto (Flujo& flujo, juce::int64 limite)
+    std::optional<juce::MemoryBlock> leerBytes (Flujo& flujo, juce::int64 limite)
     {
         if (flujo.entrada == nullptr)
-            return juce::String();
+            return juce::MemoryBlock();
 
         juce::MemoryOutputStream memoria;
         const auto v = copia::volcar (*flujo.entrada, memoria, limite);
@@ -204,6 +204,16 @@ namespace red
         if (v.escritos > limite || incompleto (flujo, v.escritos))
             return std::nullopt;
 
-        return decodificar (memoria.getData(), memoria.getDataSize());
+        return memoria.getMemoryBlock();
+    }
+
+    std::optional<juce::String> leerTexto (Flujo& flujo, juce::int64 limite)
+    {
+        const auto bytes = leerBytes (flujo, limite);
+
+        if (! bytes)
+            return std::nullopt;
+
+        return decodificar (bytes->getData(), bytes->getSize());
     }
 }

@@ -69,8 +69,11 @@ namespace red
     // when it may not be followed: out of https, or out of the web altogether.
     juce::String destinoPermitido (const juce::String& original, const juce::String& actual, const juce::String& location);
 
-    // Reads a whole stream into text, or fails when it holds more than limite bytes
-    // or when the transfer broke off.
+    // Reads a whole stream, or fails when it holds more than limite bytes or
+    // when the transfer broke off. No stream reads as no bytes.
+    std::optional<juce::MemoryBlock> leerBytes (Flujo& flujo, juce::int64 limite);
+
+    // The same, decoded into text (red/Texto.h).
     std::optional<juce::String> leerTexto (Flujo& flujo, juce::int64 limite);
 
     // True when a finished read left the stream in error or short of its announced length.

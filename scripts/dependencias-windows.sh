@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Static libpng, libjpeg-turbo and libzip for the MinGW build. Debian's JUCE
-# leaves out its bundled copies of the first two, and Debian ships none of them
-# for MinGW, so all three are built here from Debian's own source packages (zlib
-# comes from libz-mingw-w64-dev). The result is kept in PREFIJO: a second run does nothing.
+# Static libpng, libjpeg-turbo, libzip and libsodium for the MinGW build.
+# Debian's JUCE leaves out its bundled copies of the first two, and Debian ships
+# none of them for MinGW, so all four are built here from Debian's own source
+# packages (zlib comes from libz-mingw-w64-dev). The result is kept in PREFIJO: a second run does nothing.
 # Usage: dependencias-windows.sh PREFIJO
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 prefijo=$(realpath -m "$1")
-version=3   # raise to rebuild the cached libraries
+version=4   # raise to rebuild the cached libraries
 
 if [ "$(cat "$prefijo/listo" 2>/dev/null)" = "$version" ]; then
     exit 0
@@ -40,16 +40,18 @@ apt_privado=(
 apt-get "${apt_privado[@]}" update -q >"$trabajo/apt/update.log" 2>&1 ||
     { cat "$trabajo/apt/update.log" >&2; exit 1; }
 # The newest version that the registry serves whole (a mirror may list a
-# security update whose files it lacks).
+# security update whose files it lacks); then each suite's own (the same
+# version may be listed by a suite that lacks it and by one that has it).
 fuente() {
-    local paquete=$1 v
+    local paquete=$1 pedido
     local carpeta="$trabajo/fuentes/$paquete"
-    for v in $(apt-cache "${apt_privado[@]}" showsrc --only-source "$paquete" |
-                   sed -n 's/^Version: //p' | sort -V -r -u); do
+    for pedido in $(apt-cache "${apt_privado[@]}" showsrc --only-source "$paquete" |
+                        sed -n "s/^Version: /$paquete=/p" | sort -V -r -u) \
+                  $(awk '{ print "'"$paquete"'/" $(NF-1) }' "$trabajo/apt/sources.list"); do
         rm -rf "$carpeta" && mkdir -p "$carpeta"
-        if (cd "$carpeta" && apt-get "${apt_privado[@]}" source -q --only-source "$paquete=$v") \
+        if (cd "$carpeta" && apt-get "${apt_privado[@]}" source -q --only-source "$pedido") \
                >>"$trabajo/fuentes.log" 2>&1; then
-            echo "$paquete $v" >>"$trabajo/versiones"
+            echo "$pedido" >>"$trabajo/versiones"
             return 0
         fi
     done
@@ -60,6 +62,7 @@ fuente() {
 fuente libpng1.6
 fuente libjpeg-turbo
 fuente libzip
+fuente libsodium
 
 comun=(
     -G Ninja
@@ -91,6 +94,16 @@ construir zip "$libzip" -DBUILD_SHARED_LIBS=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRES
     -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
     -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
     -DENABLE_WINDOWS_CRYPTO=OFF
+
+# Ed25519 signatures and their keys (the catalogue's, and the maker's tool):
+# libsodium's own autotools build, static, for the same compiler (Debian's
+# source is the upstream tree without its generated configure script).
+sodio=$(find "$trabajo/fuentes/libsodium" -maxdepth 1 -type d -name 'libsodium-*' | head -1)
+(cd "$sodio" && autoreconf -fi && ./configure --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
+        --prefix="$prefijo" --disable-shared --enable-static --disable-dependency-tracking \
+        --disable-pie --disable-ssp &&
+    make -j 2 && make install) >"$trabajo/sodio.log" 2>&1 ||
+    { tail -40 "$trabajo/sodio.log" >&2; exit 1; }
 
 # JUCE defines JPEG_INTERNALS, which makes jpeglib.h include jpegint.h.
 cp "$jpeg/jpegint.h" "$prefijo/include/"

@@ -70,7 +70,7 @@ fi
 if pide fuzz; then
     echo "== Fuzzing: seeds and ${RONDAS_FUZZ:-100000} fixed-seed runs per target, two at a time"
     fallos=0
-    for par in "LeerCatalogo CompararVersiones" "VersionBundle NombreArchivo" "LeerZip"; do
+    for par in "LeerCatalogo CompararVersiones" "VersionBundle NombreArchivo" "LeerZip FechaUTC"; do
         pids=()
         for objetivo in $par; do
             fuzz "$objetivo" &
@@ -87,5 +87,5 @@ if pide tsan; then
     compilar build-tsan thread
     echo "== ThreadSanitizer: worker, job and network tests"
     (cd "$raiz/build-tsan" && "${pantalla[@]}" ctest --output-on-failure -j "$(nproc)" \
-        -R '^(Ventanas|Botones|Descargas|Redirecciones|Comprobar|Instal|GestorNuevo|BotonGestorNuevo|Colocacion|Paquetes)[A-Za-z]*\.')
+        -R '^(Ventanas|Botones|Descargas|Redirecciones|Comprobar|Instal|GestorNuevo|BotonGestorNuevo|Colocacion|Paquetes|Firmad)[A-Za-z]*\.')
 fi

@@ -6,7 +6,7 @@
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh" \
-    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev \
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev autoconf automake libtool \
     wine wine64 fonts-wine fonts-liberation tesseract-ocr tesseract-ocr-eng osslsigncode
 
 cd "$raiz"

@@ -26,6 +26,7 @@ TEST (Demo, CadaBotonInstalaLoQueDice)
 
     juce::ChildProcess preparar;
     ASSERT_TRUE (preparar.start (juce::StringArray { "bash", VORQUELINDRA_FUENTE "/demo/preparar.sh", "--sin-gestor-nuevo",
+                                                     "--publicar", VORQUELINDRA_PUBLICAR,
                                                      demo.getFullPathName(), s.comunes.getFullPathName() }));
     const auto salida = preparar.readAllProcessOutput();
     ASSERT_EQ (preparar.getExitCode(), 0u) << salida;

@@ -100,7 +100,7 @@ TEST (InstalarLista, UnNombreRechazadoNoImpideLosDemasYDosIdIgualesNoSeMezclan)
 
     const auto r = instalarLista (lista, trabajo, paquetes.getFullPathName(), [] (const juce::String&) {}, {}, s.vst3, s.aax);
     EXPECT_TRUE (r.resultado.wasOk()) << r.resultado.getErrorMessage();
-    EXPECT_EQ (r.rechazado, std::optional<juce::String> ("CON")) << "the refused one is reported";
+    EXPECT_EQ (r.rechazo.getErrorMessage(), mensajes::nombreNoValido ("CON")) << "the refused one is reported";
     EXPECT_EQ (r.instalados, 3);
 
     gestor::Catalogo c;

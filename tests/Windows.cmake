@@ -67,8 +67,19 @@ add_test(NAME programa_recursos
     COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/revisar_programa_windows.py"
             "$<TARGET_FILE:Vorquelindra>" "${CMAKE_SOURCE_DIR}/app/icono.png")
 
+# The maker's tool under wine, driven by the same scripts as on Linux.
+configure_file(publicar_wine.sh.in "${CMAKE_BINARY_DIR}/vorquelindra-publicar.sh" @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+add_dependencies(pruebas vorquelindra-publicar)
+
+# The demo published, signed and verified with the Windows tool.
+add_test(NAME publicar_demo
+    COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/publicar_demo.sh" "${CMAKE_BINARY_DIR}/vorquelindra-publicar.sh" "${CMAKE_SOURCE_DIR}")
+set_tests_properties(publicar_demo PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE FIXTURES_REQUIRED wine)
+
 # The program in capture mode under wine, its picture and its texts checked.
 add_test(NAME programa_captura
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/programa_captura_windows.sh"
-            "${CMAKE_BINARY_DIR}/wine.sh" "$<TARGET_FILE:Vorquelindra>" "${CMAKE_SOURCE_DIR}")
+            "${CMAKE_BINARY_DIR}/wine.sh" "$<TARGET_FILE:Vorquelindra>" "${CMAKE_SOURCE_DIR}"
+            "${CMAKE_BINARY_DIR}/vorquelindra-publicar.sh")
 set_tests_properties(programa_captura PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE FIXTURES_REQUIRED wine)

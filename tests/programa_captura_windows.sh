@@ -2,9 +2,10 @@
 # The Windows program in capture mode under wine (inside Xvfb) on the demo
 # catalogue: the picture must have the window's size at twice the scale, its
 # frame and colours (revisar_captura.py) and its texts, read back by OCR.
-# Usage: programa_captura_windows.sh WINE_SH Vorquelindra.exe SOURCE_DIR
+# Usage: programa_captura_windows.sh WINE_SH Vorquelindra.exe SOURCE_DIR PUBLICAR
+# (PUBLICAR runs the Windows vorquelindra-publicar.exe under wine)
 set -euo pipefail
-wine_sh="$1"; programa="$2"; fuente="$3"
+wine_sh="$1"; programa="$2"; fuente="$3"; publicar="$4"
 export PYTHONDONTWRITEBYTECODE=1 LANG=en_US.UTF-8
 unset LC_ALL LC_MESSAGES
 
@@ -20,7 +21,7 @@ windows() {  # a Unix path as wine's Z: drive sees it
     printf 'Z:%s' "${1//\//\\}"
 }
 
-bash "$fuente/demo/preparar.sh" "$tmp/demo" "$prefijo/drive_c/Program Files/Common Files"
+bash "$fuente/demo/preparar.sh" --publicar "$publicar" "$tmp/demo" "$prefijo/drive_c/Program Files/Common Files"
 # Picture addresses with a drive letter, as a Windows catalogue would have them.
 sed -i "s#file://$tmp/#file:///Z:$tmp/#g" "$tmp/demo/catalogo.json"
 

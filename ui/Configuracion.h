@@ -15,4 +15,7 @@ namespace configuracion
     // SHA-1 thumbprint (hexadecimal) of the certificate a new manager must be
     // signed with (Windows, besides the system's Authenticode check).
     extern const char* const huellaFirmante;
+    // Ed25519 public key (hexadecimal) the catalogue must be signed with; empty:
+    // the catalogue is read unsigned.
+    extern const char* const claveCatalogo;
 }

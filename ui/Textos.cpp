@@ -1,4 +1,5 @@
 #include "ui/Textos.h"
+#include "gestor/FechaUTC.h"
 
 std::atomic<bool> ingles { false };
 
@@ -39,6 +40,37 @@ namespace textos
     {
         return texto (utf8 ("No se pudo leer el cat\xc3\xa1logo. \xc2\xbfHay conexi\xc3\xb3n a internet?"),
                       "Could not read the catalog. Are you online?");
+    }
+
+    juce::String catalogoSinFirma()
+    {
+        return texto (utf8 ("El cat\xc3\xa1logo no est\xc3\xa1 firmado por el fabricante."),
+                      "The catalog is not signed by the maker.");
+    }
+
+    juce::String catalogoAnterior()
+    {
+        return texto (utf8 ("El cat\xc3\xa1logo es anterior al \xc3\xbaltimo visto."),
+                      "The catalog is older than the last one seen.");
+    }
+
+    juce::String catalogoCaducado (const juce::String& fecha)
+    {
+        return texto (utf8 ("El cat\xc3\xa1logo caduc\xc3\xb3 el "), "The catalog expired on ") + fecha + ".";
+    }
+
+    juce::String catalogoRechazado (gestor::Rechazo rechazo, juce::Time caduca)
+    {
+        switch (rechazo)
+        {
+            case gestor::Rechazo::sinFirma:  return catalogoSinFirma();
+            case gestor::Rechazo::anterior:  return catalogoAnterior();
+            case gestor::Rechazo::caducado:  return catalogoCaducado (gestor::textoFechaUTC (caduca).substring (0, 10));
+            case gestor::Rechazo::ninguno:
+            case gestor::Rechazo::ilegible:  break;
+        }
+
+        return errorCatalogo();
     }
 
     juce::String actualizarTodo (int cantidad)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "red/Texto.h"
+#include "gestor/Firmado.h"
 #include <atomic>
 
 // The process-wide language flag: true shows English. Written on the message
@@ -24,6 +25,12 @@ namespace textos
     juce::String gestorNuevo (const juce::String& version);
     juce::String comprobando();
     juce::String errorCatalogo();
+    juce::String catalogoSinFirma();
+    juce::String catalogoAnterior();
+    juce::String catalogoCaducado (const juce::String& fecha);
+    // The footer's text for a check that gave no catalogue; caduca is the
+    // expiry of a catalogue refused as past it.
+    juce::String catalogoRechazado (gestor::Rechazo rechazo, juce::Time caduca);
     juce::String comprobado (const juce::String& hora, const juce::String& dominio);
     juce::String descargando (const juce::String& etiqueta);
     juce::String descargandoGestor();

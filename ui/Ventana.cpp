@@ -224,8 +224,8 @@ juce::String Ventana::textoEstadoInstalado (const ResultadoInstalacion& r)
         return textos::cerrarPrograma (programas, plugins);
     }
 
-    if (r.rechazado.has_value())
-        return mensajes::nombreNoValido (*r.rechazado);
+    if (r.rechazo.failed())
+        return r.rechazo.getErrorMessage();
 
     return textos::instalado (r.instalados);
 }
@@ -477,16 +477,18 @@ void Ventana::trabajoComprobar()
 {
     ponerEstado (textos::comprobando(), false);
 
-    auto nuevo = gestor::comprobar (ubicacionCatalogo, gestor::carpetaVST3(), gestor::carpetaAAX(), &cancelacion);
+    // A refused catalogue changes nothing here: the cards stay as they were.
+    auto nuevo = gestor::comprobarCatalogo (ubicacionCatalogo, gestor::carpetaVST3(), gestor::carpetaAAX(),
+                                            { claveCatalogo, plataforma::archivoSerieCatalogo() }, &cancelacion);
 
-    if (! nuevo)
+    if (! nuevo.catalogo)
     {
-        ponerEstado (textos::errorCatalogo(), true);
+        ponerEstado (textos::catalogoRechazado (nuevo.rechazo, nuevo.caduca), true);
         return;
     }
 
     auto s = seguro;
-    juce::MessageManager::callAsync ([s, c = std::move (*nuevo)]() mutable
+    juce::MessageManager::callAsync ([s, c = std::move (*nuevo.catalogo)]() mutable
     {
         if (auto* v = s.getComponent())
             v->trasComprobar (std::move (c));

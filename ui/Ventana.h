@@ -95,6 +95,10 @@ public:
    #endif
     LugaresGestor lugaresGestor { LugaresGestor::delSistema() };
 
+    // The key the catalogue must be signed with (empty: read unsigned); tests
+    // set their own between jobs.
+    juce::String claveCatalogo { configuracion::claveCatalogo };
+
     // Shows the language button's tooltip as a hover bubble. It exists only
     // while the pointer is over the window: its timer polls the mouse, and an
     // idle window with the pointer elsewhere should cost nothing.

@@ -1,11 +1,21 @@
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
 #include "install/Instalacion.h"
+#include "gestor/Firmado.h"
+#include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
 
 // Runs on the worker. Closing the window cancels the download.
 void Ventana::trabajoGestorNuevo()
 {
+    // A signed catalogue that does not give the package's checksum and size
+    // cannot vouch for it: nothing is fetched.
+    if (! gestor::sePuedeInstalarGestor (catalogo))
+    {
+        ponerEstado (mensajes::sinSumaFirmada (catalogo.archivoGestor), true);
+        return;
+    }
+
     // Replacing the program counts as an install: one at a time on the machine.
     plataforma::CerrojoInstalacion cerrojo;
 

@@ -1,6 +1,8 @@
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
 #include "gestor/Carpetas.h"
+#include "gestor/Firmado.h"
+#include "red/Mensajes.h"
 #include "gestor/Versiones.h"
 #include "install/Instalacion.h"
 #include "install/Reemplazo.h"
@@ -22,16 +24,24 @@ void Ventana::actualizarTodo()
 }
 
 // Runs on the worker.
-void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
+void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> pedidos)
 {
     const auto carpetaAAX = gestor::carpetaAAX();
     const auto carpetaVST3 = gestor::carpetaVST3();
+
+    // A signed catalogue's entry that does not give its package's checksum
+    // and size is never fetched; the others go ahead, and it is named after.
+    juce::String incompleto;
+    const auto lista = gestor::instalables (catalogo, pedidos, incompleto);
 
     // One install at a time on the whole machine; a second one is told at once.
     plataforma::CerrojoInstalacion cerrojo;
     ResultadoInstalacion resultado;
 
-    if (cerrojo.tomado())
+    if (lista.isEmpty())
+    {
+    }
+    else if (cerrojo.tomado())
     {
         // What an interrupted earlier install left, repaired before anything else.
         recuperarInstalacion (carpetaVST3, carpetaAAX);
@@ -50,6 +60,9 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> lista)
     {
         resultado.resultado = juce::Result::fail (textoSinCerrojo (cerrojo));
     }
+
+    if (pedidos.size() > lista.size() && resultado.rechazo.wasOk())
+        resultado.rechazo = juce::Result::fail (mensajes::sinSumaFirmada (incompleto));
 
     // What is on disk now, including plugins installed before a failure.
     auto nuevo = catalogo;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "publicar/Publicar.h"
+
+// What the commands share.
+namespace publicar
+{
+    // The catalogue as the program parses it; a void var, with a fault, when
+    // it cannot be read, is over the size limit or is not a JSON object.
+    juce::var leerCatalogo (const juce::File& catalogo, Faltas& faltas);
+
+    // The file's bytes, within the program's catalogue size limit.
+    bool leerBytes (const juce::File& archivo, juce::MemoryBlock& bytes);
+
+    // Replaces a file so that a failure or a kill leaves the old one or the
+    // new one: written beside it as <name>.nuevo-<id>, forced to disk, renamed.
+    bool escribirSeguro (const juce::File& archivo, const juce::MemoryBlock& datos);
+
+    // One package entry: a member of "sistemas" of the manager or of a plugin.
+    struct Entrada
+    {
+        juce::String nombre;           // "gestor", or "plugins[i]" and the plugin's id
+        juce::String sistema;          // the member's name ("Windows")
+        juce::DynamicObject::Ptr objeto;
+        juce::var plugin;              // the plugin's element; void for the manager
+    };
+
+    // Every package entry of the document, the manager's first.
+    juce::Array<Entrada> entradas (const juce::var& documento);
+
+    // The package an entry names inside paquetes; void when it names none.
+    juce::File paqueteDe (const Entrada& e, const juce::File& paquetes);
+
+    // A path as the command line gives it: relative to the working folder.
+    juce::File archivoDe (const juce::String& ruta);
+}

@@ -1,0 +1,319 @@
+// revisar: what the program will make of the catalogue and its packages,
+// found out with the program's own readers, name rules, unpacker and
+// installer rather than copies of them.
+#include "publicar/Comun.h"
+#include "gestor/Carpetas.h"
+#include "gestor/Deteccion.h"
+#include "gestor/FechaUTC.h"
+#include "gestor/Firmado.h"
+#include "gestor/NombreArchivo.h"
+#include "gestor/Versiones.h"
+#include "install/Paquete.h"
+#include "install/Reemplazo.h"
+#include "plataforma/Plataforma.h"
+#include <map>
+
+namespace publicar
+{
+    namespace
+    {
+        // Windows' paths hold 259 characters (MAX_PATH, 260, less the end
+        // mark), under its usual Common Files folder; the part of every job's
+        // names that is its own is at most a 10-digit process id and 8
+        // hexadecimal digits (plataforma::identificadorUnico).
+        constexpr int rutaMaxima = 259;
+        const juce::String comunesWindows ("C:\\Program Files\\Common Files");
+        const juce::String idMasLargo ("4294967295-ffffffff");
+
+        bool esVersion (const juce::var& v)
+        {
+            if (! v.isString() || v.toString().isEmpty())
+                return false;
+
+            juce::StringArray partes;
+            partes.addTokens (v.toString(), ".", "");
+
+            for (const auto& parte : partes)
+                if (parte.isEmpty() || ! parte.containsOnly ("0123456789"))
+                    return false;
+
+            return true;
+        }
+
+        bool esEnteroPositivo (const juce::var& v)
+        {
+            return (v.isInt() || v.isInt64()) && static_cast<juce::int64> (v) > 0;
+        }
+
+        bool esColor (const juce::var& v)
+        {
+            const auto t = v.toString();
+            return v.isString() && t.length() == 7 && t.startsWithChar ('#') && t.substring (1).containsOnly ("0123456789abcdefABCDEF");
+        }
+
+        // The length Windows counts: UTF-16 units.
+        int largo (const juce::String& ruta)
+        {
+            return (int) (juce::CharPointer_UTF16::getBytesRequiredFor (ruta.getCharPointer()) / 2);
+        }
+
+        juce::String enWindows (const juce::String& ruta)
+        {
+            return ruta.replaceCharacter ('/', '\\');
+        }
+
+        // The shape and names of what the program reads.
+        struct Forma
+        {
+            Faltas& faltas;
+
+            void exigir (bool condicion, const juce::String& donde, const juce::String& que)
+            {
+                if (! condicion)
+                    faltas.add (donde + ": " + que);
+            }
+
+            void texto (const juce::var& objeto, const char* clave, const juce::String& donde)
+            {
+                exigir (objeto[clave].isString(), donde, juce::String ("\"") + clave + "\" must be a string");
+            }
+
+            void paquete (const juce::var& entrada, const juce::String& donde)
+            {
+                const auto archivo = entrada["archivo"];
+                exigir (archivo.isString() && gestor::esNombreSimple (archivo.toString()), donde,
+                        "\"archivo\" must be a plain file name (" + archivo.toString() + ")");
+                exigir (esEnteroPositivo (entrada["bytes"]), donde, "\"bytes\" must be a positive integer");
+                exigir (gestor::paqueteCompleto (entrada["sha256"].toString(), 1) && entrada["sha256"].isString(), donde,
+                        "\"sha256\" must be 64 hexadecimal digits");
+            }
+
+            void novedades (const juce::var& notas, const juce::String& donde)
+            {
+                if (notas.isVoid())
+                    return;
+
+                exigir (notas.isArray(), donde, "\"novedades\" must be a list");
+
+                if (const auto* lista = notas.getArray())
+                    for (int i = 0; i < lista->size(); ++i)
+                    {
+                        const auto nota = lista->getReference (i);
+                        const auto aqui = donde + ", novedades[" + juce::String (i) + "]";
+                        exigir (esVersion (nota["version"]), aqui, "\"version\" must be numbers between dots");
+                        texto (nota, "es", aqui);
+                        texto (nota, "en", aqui);
+                    }
+            }
+
+            void plugin (const juce::var& p, const juce::String& donde, juce::StringArray& ids)
+            {
+                if (! p.isObject())
+                {
+                    faltas.add (donde + ": must be an object");
+                    return;
+                }
+
+                const auto id = p["id"].toString();
+                exigir (p["id"].isString() && gestor::esNombreSimple (id), donde, "\"id\" must be a plain file name (" + id + ")");
+                exigir (! ids.contains (id), donde, "\"id\" " + id + " is used twice");
+                ids.add (id);
+                exigir (p["nombre"].isString() && p["nombre"].toString().isNotEmpty(), donde, "\"nombre\" must be a text");
+                texto (p["descripcion"], "es", donde + ", descripcion");
+                texto (p["descripcion"], "en", donde + ", descripcion");
+                exigir (esColor (p["color"]), donde, "\"color\" must be # and six hexadecimal digits");
+                texto (p, "imagen", donde);
+                exigir (p["gratis"].isBool(), donde, "\"gratis\" must be true or false");
+                novedades (p["novedades"], donde);
+
+                const auto windows = p["sistemas"]["Windows"];
+
+                if (! windows.isObject())
+                    return;   // not offered on Windows
+
+                const auto aqui = donde + ", Windows";
+                exigir (esVersion (windows["version"]), aqui, "\"version\" must be numbers between dots");
+                exigir (windows["bundle"].isString() && gestor::esNombreSimple (windows["bundle"].toString() + ".vst3"), aqui,
+                        "\"bundle\" must be a plain file name without .vst3");
+                paquete (windows, aqui);
+            }
+
+            void documento (const juce::var& d, juce::Time ahora)
+            {
+                const auto vigencia = gestor::leerVigencia (d);
+                exigir (vigencia.has_value(), "catalogue",
+                        "\"serie\" must be a positive integer and \"caduca\" a time as YYYY-MM-DDTHH:MM:SSZ");
+
+                if (vigencia)
+                    exigir (ahora < vigencia->caduca, "catalogue", "expired at " + gestor::textoFechaUTC (vigencia->caduca));
+
+                const auto gestorEntrada = d["gestor"];
+                exigir (esVersion (gestorEntrada["version"]), "gestor", "\"version\" must be numbers between dots");
+
+                const auto windows = gestorEntrada["sistemas"]["Windows"];
+
+                if (windows.isObject() && windows["archivo"].toString().isNotEmpty())
+                    paquete (windows, "gestor, Windows");
+
+                const auto plugins = d["plugins"];
+                exigir (plugins.isArray(), "catalogue", "\"plugins\" must be a list");
+                juce::StringArray ids;
+
+                if (const auto* lista = plugins.getArray())
+                    for (int i = 0; i < lista->size(); ++i)
+                        plugin (lista->getReference (i), "plugins[" + juce::String (i) + "]", ids);
+            }
+        };
+
+        // The longest path a package's install goes through on Windows.
+        struct Rutas
+        {
+            juce::String mayor;
+
+            void ver (const juce::String& ruta)
+            {
+                if (largo (ruta) > largo (mayor))
+                    mayor = ruta;
+            }
+
+            // Everything under carpeta, by its path relative to carpeta.
+            void bajo (const juce::File& carpeta, const std::function<void (const juce::String&)>& cada)
+            {
+                for (const auto& e : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFilesAndDirectories))
+                    cada (enWindows (e.getFile().getRelativePathFrom (carpeta)));
+            }
+        };
+
+        // What installing one Windows plugin package would do, done in a
+        // folder of our own with the program's unpacker and installer: the
+        // installed bundles' versions and the paths on the way.
+        void probarInstalacion (const Entrada& e, const juce::File& paquete, Faltas& faltas)
+        {
+            const auto donde = paquete.getFileName();
+            const auto id = e.plugin["id"].toString();
+            const auto version = e.objeto->getProperty ("version").toString();
+            const auto bundle = e.objeto->getProperty ("bundle").toString() + ".vst3";
+
+            if (! gestor::esNombreSimple (id))
+                return;   // reported with the shape
+
+            const auto prueba = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getChildFile ("vorquelindra-publicar-" + plataforma::identificadorUnico());
+            const juce::ScopeGuard borrar { [&] { prueba.deleteRecursively (false); } };
+            const auto desempaque = prueba.getChildFile ("preparacion").getChildFile (id);
+            const auto vst3 = prueba.getChildFile ("VST3"), aax = prueba.getChildFile ("AAX");
+
+            auto r = descomprimirPaquete (paquete, desempaque);
+
+            if (r.wasOk())
+                r = instalarBundles (desempaque, vst3, aax);
+
+            if (r.failed())
+            {
+                faltas.add (donde + ": " + r.getErrorMessage());
+                return;
+            }
+
+            // The names the program gives its folders, as they read on Windows.
+            const auto comunes = plataforma::carpetaArchivosComunes();
+            const auto nombrePreparacion = carpetaPreparacion (gestor::carpetaVST3()).getFileName()
+                                               .upToLastOccurrenceOf ("-", false, false)
+                                               .upToLastOccurrenceOf ("-", true, false) + idMasLargo;
+            Rutas rutas;
+            rutas.bajo (desempaque, [&] (const juce::String& ruta)
+                        { rutas.ver (comunesWindows + "\\" + nombrePreparacion + "\\" + id + "\\" + ruta); });
+
+            for (const auto& [instalados, destino] : { std::pair (vst3, gestor::carpetaVST3()), std::pair (aax, gestor::carpetaAAX()) })
+            {
+                const auto carpetaWindows = comunesWindows + "\\" + enWindows (destino.getRelativePathFrom (comunes));
+
+                for (const auto& b : instalados.findChildFiles (juce::File::findDirectories, false))
+                {
+                    const auto instalada = gestor::versionDeBundle (b);
+
+                    if (instalada == "?")
+                        faltas.add (donde + ": " + b.getFileName() + " has no version in moduleinfo.json or Info.plist");
+                    else if (gestor::compararVersiones (instalada, version) != 0)
+                        faltas.add (donde + ": " + b.getFileName() + " says version " + instalada + ", the catalogue " + version);
+
+                    // In place, and staged beside it as install/Reemplazo.h names it.
+                    const auto enSuSitio = carpetaWindows + "\\" + b.getFileName();
+                    const auto preparado = carpetaWindows + "\\." + b.getFileName() + ".nuevo-" + idMasLargo;
+                    rutas.ver (enSuSitio);
+                    rutas.ver (preparado);
+                    rutas.bajo (b, [&] (const juce::String& ruta) { rutas.ver (enSuSitio + "\\" + ruta); rutas.ver (preparado + "\\" + ruta); });
+                }
+            }
+
+            if (! vst3.getChildFile (bundle).isDirectory())
+                faltas.add (donde + ": no " + bundle + ", the bundle whose version the program reads");
+
+            if (largo (rutas.mayor) > rutaMaxima)
+                faltas.add (donde + ": a path of " + juce::String (largo (rutas.mayor)) + " characters on the way in (Windows takes "
+                            + juce::String (rutaMaxima) + "): " + rutas.mayor);
+        }
+    }
+
+    Faltas revisar (const juce::File& catalogo, const juce::File& paquetes, const juce::File& anterior, juce::Time ahora)
+    {
+        Faltas faltas;
+        const auto documento = leerCatalogo (catalogo, faltas);
+
+        if (! faltas.isEmpty())
+            return faltas;
+
+        Forma { faltas }.documento (documento, ahora);
+
+        // Each package against its entry; what a name stands for now.
+        std::map<juce::String, juce::String> sumas;
+
+        for (const auto& e : entradas (documento))
+        {
+            const auto archivo = e.objeto->getProperty ("archivo").toString();
+
+            if (archivo.isEmpty() || ! gestor::esNombreSimple (archivo))
+                continue;
+
+            const auto paquete = paqueteDe (e, paquetes);
+            const auto suma = paquete.existsAsFile() ? plataforma::sha256 (paquete) : juce::String();
+
+            if (suma.isEmpty())
+            {
+                faltas.add (e.nombre + ", " + e.sistema + ": no package \"" + archivo + "\" in " + paquetes.getFullPathName());
+                continue;
+            }
+
+            sumas[archivo] = suma;
+
+            if (e.objeto->getProperty ("sha256").toString().toLowerCase() != suma)
+                faltas.add (archivo + ": its sha256 is " + suma + ", not the catalogue's");
+
+            if (static_cast<juce::int64> (e.objeto->getProperty ("bytes")) != paquete.getSize())
+                faltas.add (archivo + ": " + juce::String (paquete.getSize()) + " bytes, not the catalogue's "
+                            + e.objeto->getProperty ("bytes").toString());
+
+            if (e.sistema == "Windows" && ! e.plugin.isVoid())
+                probarInstalacion (e, paquete, faltas);
+        }
+
+        // A name already published may sit in caches and mirrors with its old
+        // bytes: new bytes need a new name.
+        if (anterior != juce::File())
+        {
+            const auto viejo = leerCatalogo (anterior, faltas);
+
+            for (const auto& e : entradas (viejo))
+            {
+                const auto archivo = e.objeto->getProperty ("archivo").toString();
+                const auto antes = e.objeto->getProperty ("sha256").toString().toLowerCase();
+                const auto ahoraEs = sumas.find (archivo);
+
+                if (ahoraEs != sumas.end() && antes.isNotEmpty() && antes != ahoraEs->second)
+                    faltas.add (archivo + ": published before with other bytes; new bytes need a new name");
+            }
+        }
+
+        faltas.removeDuplicates (false);
+        return faltas;
+    }
+}

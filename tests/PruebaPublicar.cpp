@@ -1,0 +1,332 @@
+// The maker's tool, vorquelindra-publicar, through its library and its
+// command line. Built into both programs.
+#include "publicar/Publicar.h"
+#include "publicar/Json.h"
+#include "gestor/Comprobacion.h"
+#include "gestor/FechaUTC.h"
+#include "install/Paquete.h"
+#include "plataforma/Plataforma.h"
+#include "Ayudas.h"
+#include <gtest/gtest.h>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
+namespace
+{
+    juce::MemoryBlock datosDe (const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return m;
+    }
+
+    juce::String lineas (const publicar::Faltas& faltas)
+    {
+        return faltas.joinIntoString ("\n");
+    }
+
+    // A bundle folder with its version in moduleinfo.json (VST3) or Info.plist (AAX).
+    void bundle (const juce::File& carpeta, const juce::String& nombre, const juce::String& version)
+    {
+        const auto b = carpeta.getChildFile (nombre);
+
+        if (nombre.endsWith (".aaxplugin"))
+            prueba::escribir (b.getChildFile ("Contents/Info.plist"),
+                              "<plist><dict><key>CFBundleShortVersionString</key><string>" + version + "</string></dict></plist>");
+        else
+            prueba::escribir (b.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"Version\": \"" + version + "\" }");
+
+        prueba::escribir (b.getChildFile ("Contents/x86_64-win/" + nombre), juce::String::repeatedString ("binario ", 300));
+    }
+
+    const juce::Time ahora (juce::Time (2030, 0, 15, 12, 0, 0, 0, false));
+
+    // A publication as the maker makes it: bundles packed, the catalogue
+    // filled in from the packages.
+    struct Publicacion : public ::testing::Test
+    {
+        Publicacion()
+        {
+            bundle (t / "fuentes/Eco", "Eco.vst3", "1.1.0");
+            bundle (t / "fuentes/Eco", "Eco.aaxplugin", "1.1.0");
+            bundle (t / "fuentes/Sala", "Sala.vst3", "2.0");
+            EXPECT_EQ (lineas (publicar::empaquetar (t / "fuentes/Eco", paquetes.getChildFile ("Eco-1.1.0.zip"))), "");
+            EXPECT_EQ (lineas (publicar::empaquetar (t / "fuentes/Sala", paquetes.getChildFile ("Sala-2.0.zip"))), "");
+
+            prueba::escribir (catalogo, R"({
+              "gestor": { "version": "1.2.0", "sistemas": { "Windows": { "archivo": "" } } },
+              "plugins": [
+                { "id": "eco", "nombre": "Eco", "descripcion": { "es": "Retardo", "en": "Delay" }, "color": "#d7b579",
+                  "imagen": "https://x.com/eco.png", "gratis": false,
+                  "sistemas": { "Windows": { "version": "1.1.0", "archivo": "Eco-1.1.0.zip", "bundle": "Eco" } },
+                  "novedades": [ { "version": "1.1.0", "es": "Nuevo modo", "en": "New mode" } ] },
+                { "id": "sala", "nombre": "Sala", "descripcion": { "es": "Sala", "en": "Hall" }, "color": "#93a7b8",
+                  "imagen": "", "gratis": true,
+                  "sistemas": { "Windows": { "version": "2.0", "archivo": "Sala-2.0.zip", "bundle": "Sala" } } }
+              ] })");
+            EXPECT_EQ (lineas (publicar::completar (catalogo, paquetes, 30, ahora)), "");
+        }
+
+        juce::var documento() const
+        {
+            return gestor::analizarCatalogo (catalogo.loadFileAsString());
+        }
+
+        void guardar (const juce::var& d) const
+        {
+            prueba::escribir (catalogo, publicar::escribirJson (d));
+        }
+
+        // The Windows entry of plugin i.
+        static juce::DynamicObject* entrada (const juce::var& d, int i)
+        {
+            return d["plugins"][i]["sistemas"]["Windows"].getDynamicObject();
+        }
+
+        prueba::CarpetaTemporal t;
+        juce::File paquetes { t / "publicado" };
+        juce::File catalogo { t / "publicado/catalogo.json" };
+    };
+}
+
+TEST_F (Publicacion, EmpaquetarDaSiempreLosMismosBytes)
+{
+    // The same bundles made again in another order, with other times and
+    // permissions, and beside things that are no bundle.
+    const auto otra = t / "otra";
+    bundle (otra, "Eco.aaxplugin", "1.1.0");
+    bundle (otra, "Eco.vst3", "1.1.0");
+    prueba::escribir (otra.getChildFile ("LEEME.txt"), "no es un bundle");
+    prueba::escribir (otra.getChildFile ("suelto.vst3"), "a file, not a bundle");
+
+    for (const auto& e : juce::RangedDirectoryIterator (otra, true, "*", juce::File::findFilesAndDirectories))
+        e.getFile().setLastModificationTime (juce::Time (2001, 5, 7, 8, 9, 10));
+
+   #if ! JUCE_WINDOWS
+    ::chmod (otra.getChildFile ("Eco.vst3/Contents/x86_64-win/Eco.vst3").getFullPathName().toRawUTF8(), 0700);
+   #endif
+
+    const auto zip = t / "otra.zip";
+    ASSERT_EQ (lineas (publicar::empaquetar (otra, zip)), "");
+    EXPECT_EQ (datosDe (zip), datosDe (paquetes.getChildFile ("Eco-1.1.0.zip")));
+
+    ASSERT_EQ (lineas (publicar::empaquetar (otra, zip)), "") << "an existing package is replaced";
+    EXPECT_EQ (datosDe (zip), datosDe (paquetes.getChildFile ("Eco-1.1.0.zip")));
+
+    // What the program unpacks is the bundles, whole, and nothing else.
+    const auto fuera = t / "fuera";
+    ASSERT_TRUE (descomprimirPaquete (zip, fuera).wasOk());
+    juce::StringArray archivos;
+    for (const auto& e : juce::RangedDirectoryIterator (fuera, true, "*", juce::File::findFiles))
+        archivos.add (e.getFile().getRelativePathFrom (fuera).replaceCharacter ('\\', '/'));
+    archivos.sort (false);
+    EXPECT_EQ (archivos.joinIntoString (","), "Eco.aaxplugin/Contents/Info.plist,Eco.aaxplugin/Contents/x86_64-win/Eco.aaxplugin,"
+                                              "Eco.vst3/Contents/Resources/moduleinfo.json,Eco.vst3/Contents/x86_64-win/Eco.vst3");
+    EXPECT_EQ (datosDe (fuera.getChildFile ("Eco.vst3/Contents/x86_64-win/Eco.vst3")),
+               datosDe (otra.getChildFile ("Eco.vst3/Contents/x86_64-win/Eco.vst3")));
+
+    EXPECT_EQ (publicar::empaquetar (t / "publicado", t / "nada.zip").size(), 1) << "no bundle there";
+    EXPECT_FALSE ((t / "nada.zip").exists());
+}
+
+TEST_F (Publicacion, CompletarLlenaLoQueSeEscribiaAMano)
+{
+    const auto d = documento();
+    EXPECT_EQ (static_cast<juce::int64> (d["serie"]), 1);
+    EXPECT_EQ (d["caduca"].toString(), "2030-02-14T12:00:00Z");
+
+    const auto eco = paquetes.getChildFile ("Eco-1.1.0.zip");
+    EXPECT_EQ (entrada (d, 0)->getProperty ("sha256").toString(), plataforma::sha256 (eco));
+    EXPECT_EQ (static_cast<juce::int64> (entrada (d, 0)->getProperty ("bytes")), eco.getSize());
+    EXPECT_EQ (d["plugins"][0]["descripcion"]["es"].toString(), "Retardo") << "the rest as it was";
+
+    ASSERT_EQ (lineas (publicar::completar (catalogo, paquetes, 7, ahora)), "");
+    EXPECT_EQ (static_cast<juce::int64> (documento()["serie"]), 2) << "raised at each run";
+    EXPECT_EQ (documento()["caduca"].toString(), "2030-01-22T12:00:00Z");
+
+    // A package that is not there: a fault, and the catalogue as it was.
+    const auto antes = datosDe (catalogo);
+    paquetes.getChildFile ("Sala-2.0.zip").deleteFile();
+    const auto faltas = publicar::completar (catalogo, paquetes, 7, ahora);
+    ASSERT_EQ (faltas.size(), 1) << lineas (faltas);
+    EXPECT_TRUE (faltas[0].contains ("Sala-2.0.zip")) << faltas[0];
+    EXPECT_EQ (datosDe (catalogo), antes);
+}
+
+TEST_F (Publicacion, RevisarEncuentraCadaFalta)
+{
+    ASSERT_EQ (lineas (publicar::revisar (catalogo, paquetes, {}, ahora)), "") << "a sound publication passes";
+    const auto bien = datosDe (catalogo);
+
+    const auto anterior = t / "anterior.json";
+
+    // Each case changes the catalogue, or the sources and packages (and
+    // fills the catalogue in again), or writes the previous catalogue.
+    struct Caso
+    {
+        const char* que;
+        std::function<void (juce::var&)> catalogo;
+        std::function<void()> archivos;
+        const char* falta;
+    };
+
+    auto reempaquetar = [this]
+    {
+        publicar::empaquetar (t / "fuentes/Eco", paquetes.getChildFile ("Eco-1.1.0.zip"));
+        publicar::empaquetar (t / "fuentes/Sala", paquetes.getChildFile ("Sala-2.0.zip"));
+        publicar::completar (catalogo, paquetes, 30, ahora);
+    };
+
+    const auto largo = juce::String::repeatedString ("carpeta-", 12);
+    const auto carpetaLarga = (t / "fuentes/Sala").getChildFile ("Sala.vst3/Contents/Resources/" + largo);
+
+    const Caso casos[] = {
+        { "wrong hash", [] (juce::var& d) { entrada (d, 0)->setProperty ("sha256", juce::String::repeatedString ("0", 64)); }, {},
+          "Eco-1.1.0.zip: its sha256 is " },
+        { "wrong size", [] (juce::var& d) { entrada (d, 1)->setProperty ("bytes", 12); }, {},
+          " bytes, not the catalogue's 12" },
+        { "bundle version differs", [] (juce::var& d) { entrada (d, 0)->setProperty ("version", "1.2.0"); }, {},
+          "Eco-1.1.0.zip: Eco.vst3 says version 1.1.0, the catalogue 1.2.0" },
+        { "AAX version differs", {}, [&] { bundle (t / "fuentes/Eco", "Eco.aaxplugin", "1.0.9"); reempaquetar(); },
+          "Eco-1.1.0.zip: Eco.aaxplugin says version 1.0.9, the catalogue 1.1.0" },
+        { "no bundle the program reads", [] (juce::var& d) { entrada (d, 1)->setProperty ("bundle", "Salon"); }, {},
+          "Sala-2.0.zip: no Salon.vst3" },
+       #if ! JUCE_WINDOWS
+        // Windows itself takes no such path in the test's own folders.
+        { "a path over 260 characters", {}, [&] { prueba::escribir (carpetaLarga.getChildFile (largo + "/a.txt"), "x"); reempaquetar(); },
+          "Sala-2.0.zip: a path of 309 characters on the way in (Windows takes 259): "
+          "C:\\Program Files\\Common Files\\.Vorquelindra-preparacion-4294967295-ffffffff\\sala\\Sala.vst3\\Contents" },
+       #endif
+        { "a reused address with new bytes", {}, [&]
+          {
+              auto viejo = documento();
+              entrada (viejo, 1)->setProperty ("sha256", juce::String::repeatedString ("1", 64));
+              prueba::escribir (anterior, publicar::escribirJson (viejo));
+          },
+          "Sala-2.0.zip: published before with other bytes" },
+        { "an id the program refuses", [] (juce::var& d) { d["plugins"][0].getDynamicObject()->setProperty ("id", "con"); }, {},
+          "plugins[0]: \"id\" must be a plain file name (con)" },
+        { "a package name the program refuses", [] (juce::var& d) { entrada (d, 1)->setProperty ("archivo", "Sala:2.zip"); }, {},
+          "plugins[1], Windows: \"archivo\" must be a plain file name (Sala:2.zip)" },
+        { "a version the program misreads", [] (juce::var& d) { d["gestor"].getDynamicObject()->setProperty ("version", "v1.2"); }, {},
+          "gestor: \"version\" must be numbers between dots" },
+        { "expired", [] (juce::var& d) { d.getDynamicObject()->setProperty ("caduca", "2030-01-01T00:00:00Z"); }, {},
+          "catalogue: expired at 2030-01-01T00:00:00Z" },
+        { "no serial", [] (juce::var& d) { d.getDynamicObject()->removeProperty ("serie"); }, {},
+          "catalogue: \"serie\" must be a positive integer" },
+        { "a package that is not there", [] (juce::var& d) { entrada (d, 0)->setProperty ("archivo", "Eco-9.zip"); }, {},
+          "plugins[0] (eco), Windows: no package \"Eco-9.zip\"" },
+        { "a package the program cannot unpack", {}, [&]
+          {
+              prueba::escribir (paquetes.getChildFile ("Sala-2.0.zip"), "<html>not a zip</html>");
+              publicar::completar (catalogo, paquetes, 30, ahora);
+          },
+          "Sala-2.0.zip: Zip da" },
+    };
+
+    for (const auto& c : casos)
+    {
+        catalogo.replaceWithData (bien.getData(), bien.getSize());
+        anterior.deleteFile();
+
+        if (c.catalogo)
+        {
+            auto d = documento();
+            c.catalogo (d);
+            guardar (d);
+        }
+        else
+        {
+            c.archivos();
+        }
+
+        const auto faltas = publicar::revisar (catalogo, paquetes, anterior.existsAsFile() ? anterior : juce::File(), ahora);
+        EXPECT_TRUE (lineas (faltas).contains (c.falta)) << c.que << ":\n" << lineas (faltas);
+
+        // The sources and packages as they were.
+        bundle (t / "fuentes/Eco", "Eco.aaxplugin", "1.1.0");
+        carpetaLarga.deleteRecursively();
+        reempaquetar();
+    }
+
+    // The same previous catalogue, unchanged: nothing reused wrongly.
+    catalogo.replaceWithData (bien.getData(), bien.getSize());
+    catalogo.copyFileTo (anterior);
+    EXPECT_EQ (lineas (publicar::revisar (catalogo, paquetes, anterior, ahora)), "");
+}
+
+TEST_F (Publicacion, FirmarYVerificarComoElPrograma)
+{
+    const auto secreto = t / "claves/secreto";
+    (t / "claves").createDirectory();
+    juce::String publica, otra;
+    ASSERT_EQ (lineas (publicar::claves (secreto, publica)), "");
+    EXPECT_EQ (publica.length(), 64);
+    EXPECT_TRUE (publica.containsOnly ("0123456789abcdef"));
+
+   #if ! JUCE_WINDOWS
+    struct stat datos {};
+    ASSERT_EQ (::stat (secreto.getFullPathName().toRawUTF8(), &datos), 0);
+    EXPECT_EQ (datos.st_mode & 0777, 0600u) << "only this account reads the secret";
+   #endif
+
+    const auto antes = datosDe (secreto);
+    EXPECT_EQ (publicar::claves (secreto, otra).size(), 1) << "a key is never overwritten";
+    EXPECT_EQ (datosDe (secreto), antes);
+    ASSERT_EQ (lineas (publicar::claves (t / "claves/otro", otra)), "");
+
+    ASSERT_EQ (lineas (publicar::firmar (catalogo, secreto)), "");
+    const auto firma = catalogo.getSiblingFile ("catalogo.json.sig");
+    EXPECT_EQ (firma.getSize(), 64);
+    EXPECT_EQ (lineas (publicar::verificar (catalogo, publica, ahora)), "");
+    EXPECT_EQ (publicar::verificar (catalogo, otra, ahora).size(), 1);
+    EXPECT_EQ (publicar::verificar (catalogo, publica, juce::Time (2031, 0, 1, 0, 0)).size(), 1) << "expired by then";
+    EXPECT_TRUE (plataforma::firmaEd25519Valida (datosDe (catalogo).getData(), datosDe (catalogo).getSize(), datosDe (firma), publica));
+
+    catalogo.appendText (" ");
+    EXPECT_EQ (publicar::verificar (catalogo, publica, ahora).size(), 1) << "a byte more";
+
+    // A catalogue every program would refuse is not signed.
+    prueba::escribir (catalogo, R"({ "plugins": [] })");
+    EXPECT_EQ (publicar::firmar (catalogo, secreto).size(), 1);
+    EXPECT_EQ (publicar::firmar (catalogo, t / "claves/ninguno").size(), 1);
+}
+
+TEST (Publicar, LineaDeOrdenes)
+{
+    prueba::CarpetaTemporal t;
+
+    struct Caso { juce::StringArray argumentos; int estado; const char* salida; const char* errores; };
+
+    const auto secreto = (t / "secreto").getFullPathName();
+    const Caso casos[] = {
+        { { "--help" }, 0, "vorquelindra-publicar claves SECRETO", "" },
+        { { "revisar", "-h" }, 0, "Publish in this order: empaquetar, completar, revisar, firmar", "" },
+        { {}, 1, "", ": no command\nvorquelindra-publicar --help lists the commands\n" },
+        { { "publicar" }, 1, "", "publicar: \"publicar\" is not a command\n" },
+        { { "completar", "c.json" }, 1, "", "completar: --paquetes is missing\n" },
+        { { "completar", "c.json", "--paquetes", "p", "--dias", "x" }, 1, "", "--dias must be a whole number" },
+        { { "revisar", "c.json", "--paquetes", "p", "--otra", "v" }, 1, "", "revisar: --otra is not an option of this command\n" },
+        { { "firmar", "c.json", "--clave" }, 1, "", "firmar: --clave needs a value\n" },
+        { { "empaquetar", "solo" }, 1, "", "empaquetar: expected 2 arguments, got 1\n" },
+        { { "claves", secreto }, 0, "", "" },
+        { { "claves", secreto }, 1, "", "already exists" },
+        { { "verificar", (t / "falta.json").getFullPathName(), "--publica", "00" }, 1, "", "falta.json: cannot be read\n" },
+    };
+
+    for (const auto& c : casos)
+    {
+        juce::MemoryOutputStream salida, errores;
+        EXPECT_EQ (publicar::ejecutar (c.argumentos, salida, errores), c.estado) << c.argumentos.joinIntoString (" ");
+        EXPECT_TRUE (salida.toString().contains (c.salida)) << salida.toString();
+        EXPECT_TRUE (errores.toString().contains (c.errores)) << errores.toString();
+
+        if (c.estado == 0 && c.argumentos[0] == "claves")
+        {
+            EXPECT_EQ (salida.toString().length(), 65) << "the public key in hexadecimal, on one line";
+            EXPECT_TRUE (salida.toString().endsWithChar ('\n'));
+        }
+    }
+}

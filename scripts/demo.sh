@@ -6,7 +6,8 @@
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh"
-bash "$raiz/scripts/compilar.sh"
+# The program and the maker's tool that lays the demo out; no test program.
+bash "$raiz/scripts/compilar.sh" --target Vorquelindra --target vorquelindra-publicar
 
 caja="$raiz/build/demo"
 rm -rf "$caja"

@@ -45,10 +45,14 @@ namespace copia
     }
 
     juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
-                         const juce::File& destino, juce::int64 limite, juce::int64& escritos)
+                         const juce::File& destino, juce::int64 limite, juce::int64& escritos,
+                         const std::function<bool()>& seguir)
     {
-        const auto v = volcar (entrada, salida, limite);
+        const auto v = volcar (entrada, salida, limite, seguir);
         escritos = v.escritos;
+
+        if (v.cancelado)
+            return juce::Result::fail (mensajes::cancelado());
 
         // No flush(): JUCE's also syncs the file to disk (fsync, FlushFileBuffers),
         // which made unpacking and copying a bundle of thousands of files several

@@ -34,9 +34,11 @@ namespace copia
                     const std::function<bool()>& seguir = {},
                     const std::function<void (juce::int64)>& avance = {});
 
-    // The same into a file, a failed write being a full disk.
+    // The same into a file, a failed write being a full disk and a stop of
+    // seguir "cancelado".
     juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
-                         const juce::File& destino, juce::int64 limite, juce::int64& escritos);
+                         const juce::File& destino, juce::int64 limite, juce::int64& escritos,
+                         const std::function<bool()>& seguir = {});
 
     // One file, checked for its full size once written. sincronizar forces it
     // to disk once, after its last byte (never per chunk).

@@ -17,6 +17,12 @@ juce::Result descargar (const juce::URL& direccion,
     if (flujo.entrada == nullptr || (flujo.estado != 0 && flujo.estado != 200))
         return juce::Result::fail (mensajes::http (flujo.estado, textoDireccion));
 
+    const auto maximo = limites.bytesMaximos > 0 ? limites.bytesMaximos : std::numeric_limits<juce::int64>::max();
+
+    // Refused before a byte is written when the server says it is too large.
+    if (flujo.longitud > maximo)
+        return juce::Result::fail (mensajes::descargaDemasiadoGrande (textoDireccion));
+
     destino.deleteFile();
     // Unbuffered: every chunk reaches the file when written, so its size can be
     // checked below without flush(), which in JUCE also syncs to disk.
@@ -34,11 +40,20 @@ juce::Result descargar (const juce::URL& direccion,
         recibidos = [&avance, total] (juce::int64 n) { avance (n, total); };
     }
 
-    const auto v = copia::volcar (*flujo.entrada, salida, std::numeric_limits<juce::int64>::max(), seguir, recibidos);
+    // Reads one byte more than allowed, to notice a body that goes on.
+    const auto v = copia::volcar (*flujo.entrada, salida, maximo, seguir, recibidos);
     const auto leidos = v.escritos;
 
     if (v.cancelado)
         return juce::Result::fail (mensajes::cancelado());
+
+    // What is left is no larger than allowed (the caller removes it).
+    if (leidos > maximo)
+    {
+        salida.setPosition (maximo);
+        salida.truncate();
+        return juce::Result::fail (mensajes::descargaDemasiadoGrande (textoDireccion));
+    }
 
     if (v.fallaEscritura)
         return juce::Result::fail (mensajes::discoLleno (destino));

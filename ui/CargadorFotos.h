@@ -12,8 +12,10 @@ class Tarjeta;
 
 // Fetches pictures into the cache and decodes them for the cards, on a few
 // threads of its own, so that neither the message thread nor the window's
-// worker ever waits on a picture. Results reach a card only as a posted
-// callback that carries the card's safe pointer and values.
+// worker ever waits on a picture. The fetchers only fetch (a picture is
+// judged by its header); one thread decodes, each picture once, at the size
+// its card draws. Results reach a card only as a posted callback that carries
+// the card's safe pointer and values.
 class CargadorFotos
 {
 public:
@@ -49,6 +51,10 @@ public:
     // as it is when it is no larger than that. Pure; any thread.
     static juce::Image aTamano (const juce::Image& foto, int ancho, int alto);
 
+    // A cached picture decoded (within the picture budgets) and scaled as
+    // above; null when it cannot be had. Any thread.
+    static juce::Image leer (const juce::File& archivo, int ancho, int alto);
+
 private:
     struct Hilo : public juce::Thread
     {
@@ -77,6 +83,7 @@ private:
     std::set<juce::String> enCurso, fallidas;
     bool salir = false;
     bool catalogoLocal = false;
+    bool cacheLimpia = false;   // fetching waits until the decoder thread has cleared the cache
     juce::OwnedArray<Hilo> hilos;
 
     JUCE_DECLARE_NON_COPYABLE (CargadorFotos)

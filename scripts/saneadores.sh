@@ -46,6 +46,9 @@ fuzz() {  # objetivo
                     -artifact_prefix="$dir/fallos/$objetivo-")
     [ -f "$raiz/tests/fuzz/$objetivo.dict" ] && opciones+=(-dict="$raiz/tests/fuzz/$objetivo.dict")
     [ "$objetivo" = LeerCatalogo ] && opciones+=(-max_len=16384)
+    # Pictures up to 16 KB: enough for every header, small enough that a
+    # mutated picture decodes in milliseconds.
+    [ "$objetivo" = LecturaImagen ] && opciones+=(-max_len=16384)
     rm -rf "$corpus"
     mkdir -p "$corpus" "$dir/fallos"
     if "$raiz/build-asan/tests/fuzz/fuzz_$objetivo" "${opciones[@]}" \
@@ -70,7 +73,7 @@ fi
 if pide fuzz; then
     echo "== Fuzzing: seeds and ${RONDAS_FUZZ:-100000} fixed-seed runs per target, two at a time"
     fallos=0
-    for par in "LeerCatalogo CompararVersiones" "VersionBundle NombreArchivo" "LeerZip"; do
+    for par in "LeerCatalogo CompararVersiones" "VersionBundle NombreArchivo" "LeerZip LecturaImagen"; do
         pids=()
         for objetivo in $par; do
             fuzz "$objetivo" &

@@ -112,7 +112,7 @@ CargadorFotos::Descarga CargadorFotos::asegurar (const juce::String& imagen, Hil
     if (fallidas.count (imagen) != 0)
         return Descarga::fallida;
 
-    // No other thread touches this address (and its part file) meanwhile.
+    // No other thread fetches this address meanwhile: one transfer per address.
     enCurso.insert (imagen);
     const auto local = catalogoLocal;
     lock.unlock();

@@ -19,8 +19,12 @@ class Tarjeta;
 class CargadorFotos
 {
 public:
-    // numeroHilos: one decodes, the others fetch (at least one).
-    explicit CargadorFotos (int numeroHilos = 9);
+    // numeroHilos: one decodes, the others fetch (at least one). Two fetchers
+    // keep a link busy now that they only fetch; each transfer holds a few
+    // MiB (JUCE's HTTP buffer, the copy block) for its whole length, so more
+    // of them made a first start take more memory than a start with every
+    // picture cached (bench figure 4b).
+    explicit CargadorFotos (int numeroHilos = 3);
     ~CargadorFotos();
 
     // One card's picture, scaled to cover ancho x alto pixels (never enlarged).
@@ -69,8 +73,8 @@ private:
     static void entregar (const Pedido& p, const juce::Image& foto);
 
     // Fetches imagen into the cache unless it is there or failed this round.
-    // Called with the lock held and no other thread on the same address; the
-    // lock is released during the transfer.
+    // Called with the lock held and no other thread on the same address (one
+    // transfer per address); the lock is released during the transfer.
     enum class Descarga { lista, fallida };
     Descarga asegurar (const juce::String& imagen, Hilo& hilo, std::unique_lock<std::mutex>& lock);
 

@@ -90,5 +90,5 @@ if pide tsan; then
     compilar build-tsan thread
     echo "== ThreadSanitizer: worker, job and network tests"
     (cd "$raiz/build-tsan" && "${pantalla[@]}" ctest --output-on-failure -j "$(nproc)" \
-        -R '^(Ventanas|Botones|Descargas|Redirecciones|Comprobar|Instal|GestorNuevo|BotonGestorNuevo|Colocacion|Paquetes)[A-Za-z]*\.')
+        -R '^(Ventanas|Botones|Descargas|Redirecciones|Comprobar|Instal|GestorNuevo|BotonGestorNuevo|Colocacion|Paquetes|Cotas)[A-Za-z]*\.')
 fi

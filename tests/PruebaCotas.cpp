@@ -14,6 +14,16 @@
 #include <gtest/gtest.h>
 #include <map>
 
+// A sanitizer reserves terabytes of address space for its shadow memory: no
+// program of such a build starts under an address-space limit.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define VORQUELINDRA_CON_SANEADOR 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+  #define VORQUELINDRA_CON_SANEADOR 1
+ #endif
+#endif
+
 namespace
 {
     // Every file of a folder with its contents.
@@ -98,6 +108,10 @@ TEST (Cotas, UnVolumenPequenoNoSeLlena)
 // on the cards of the huge ones and the ordinary picture on its own.
 TEST (Cotas, BajoUnGiBLasFotosEnormesQuedanEnSuInicial)
 {
+   #ifdef VORQUELINDRA_CON_SANEADOR
+    GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
+   #endif
+
     if (! juce::File ("/usr/bin/prlimit").existsAsFile())
         GTEST_SKIP() << "no prlimit here";
 

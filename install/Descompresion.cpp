@@ -351,11 +351,12 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
                  || (conDestinos && ! cabeInstalada (sinFinal, esCarpeta, destinos, largoSufijo)))
                 return juce::Result::fail (mensajes::rutaDemasiadoLarga (recortada (ruta)));
 
-            if (! carpeta.getChildFile (ruta).isAChildOf (carpeta))
-                return juce::Result::fail ("Entry " + ruta + " is outside the target directory");
-
+            // Plain names only ("..", a drive, a leading separator are not):
+            // the entry then stays inside carpeta, without a walk up its path.
             if (! gestor::esRutaSimple (ruta))
-                return juce::Result::fail (mensajes::nombreNoValidoEnZip (ruta));
+                return juce::Result::fail (carpeta.getChildFile (ruta).isAChildOf (carpeta)
+                                               ? mensajes::nombreNoValidoEnZip (ruta)
+                                               : "Entry " + ruta + " is outside the target directory");
         }
 
         rutas[(size_t) i] = ruta;

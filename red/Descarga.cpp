@@ -40,20 +40,18 @@ juce::Result descargar (const juce::URL& direccion,
         recibidos = [&avance, total] (juce::int64 n) { avance (n, total); };
     }
 
-    // Reads one byte more than allowed, to notice a body that goes on.
-    const auto v = copia::volcar (*flujo.entrada, salida, maximo, seguir, recibidos);
+    // At most maximo bytes reach the file, even for a moment; a body that
+    // goes on past them is noticed by one more byte, read and not written.
+    const auto v = copia::volcar (*flujo.entrada, salida, maximo - 1, seguir, recibidos);
     const auto leidos = v.escritos;
 
     if (v.cancelado)
         return juce::Result::fail (mensajes::cancelado());
 
-    // What is left is no larger than allowed (the caller removes it).
-    if (leidos > maximo)
-    {
-        salida.setPosition (maximo);
-        salida.truncate();
+    char otro = 0;
+
+    if (leidos >= maximo && ! v.fallaEscritura && flujo.entrada->read (&otro, 1) > 0)
         return juce::Result::fail (mensajes::descargaDemasiadoGrande (textoDireccion));
-    }
 
     if (v.fallaEscritura)
         return juce::Result::fail (mensajes::discoLleno (destino));

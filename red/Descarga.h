@@ -12,8 +12,8 @@
 // Spanish and shown as they are in both languages. A transfer that passes one
 // of the time limits fails like a lost connection ("HTTP 0: "); one larger than
 // limites.bytesMaximos fails with "Descarga demasiado grande: " + address,
-// before a byte is written when the server announces it, else leaving no more
-// than that many bytes at destino.
+// before a byte is written when the server announces it; no more than that
+// many bytes are ever written to destino.
 juce::Result descargar (const juce::URL& direccion,
                         const juce::File& destino,
                         std::function<bool()> seguir,

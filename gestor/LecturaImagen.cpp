@@ -12,10 +12,9 @@ namespace gestor
 {
     namespace
     {
-        enum class Formato { ninguno, png, jpeg, gif };
+        enum class Formato { ninguno, png, jpeg };
 
         juce::uint32 grande32 (const juce::uint8* p)    { return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3]; }
-        int pequeno16 (const juce::uint8* p)            { return p[0] | (p[1] << 8); }
 
         // By the signature; the stream is left where it was.
         Formato formatoDe (juce::InputStream& entrada)
@@ -30,9 +29,6 @@ namespace gestor
 
             if (n >= 3 && firma[0] == 0xff && firma[1] == 0xd8 && firma[2] == 0xff)
                 return Formato::jpeg;
-
-            if (n >= 6 && (std::memcmp (firma, "GIF87a", 6) == 0 || std::memcmp (firma, "GIF89a", 6) == 0))
-                return Formato::gif;
 
             return Formato::ninguno;
         }
@@ -51,76 +47,6 @@ namespace gestor
                 return {};
 
             return Medidas { (int) ancho, (int) alto };
-        }
-
-        // One data sub-block as JUCE's GIF reader takes it: its length, or -1
-        // when the stream ends inside it.
-        int bloqueGIF (juce::InputStream& entrada)
-        {
-            juce::uint8 n = 0, datos[256];
-
-            if (entrada.read (&n, 1) != 1)
-                return -1;
-
-            return (n == 0 || entrada.read (datos, n) == n) ? n : -1;
-        }
-
-        // Skips an extension the way JUCE's reader does; false where it stops reading.
-        bool extensionGIF (juce::InputStream& entrada)
-        {
-            juce::uint8 tipo = 0;
-
-            if (entrada.read (&tipo, 1) != 1)
-                return false;
-
-            if (tipo == 0xf9 && bloqueGIF (entrada) < 0)
-                return true;
-
-            int n;
-
-            do { n = bloqueGIF (entrada); } while (n > 0);
-
-            return n >= 0;
-        }
-
-        // JUCE decodes the first image of a GIF, at the size its descriptor
-        // gives: the walk to it follows JUCE's reader step by step, so that
-        // both find the same descriptor.
-        std::optional<Medidas> medidasGIF (juce::InputStream& entrada)
-        {
-            juce::uint8 h[13];
-
-            if (entrada.read (h, sizeof (h)) != (int) sizeof (h) || pequeno16 (h + 6) <= 0 || pequeno16 (h + 8) <= 0)
-                return {};
-
-            if ((h[10] & 0x80) != 0)
-                entrada.skipNextBytes (3 * (2 << (h[10] & 7)));
-
-            for (;;)
-            {
-                juce::uint8 c = 0;
-
-                if (entrada.read (&c, 1) != 1 || c == ';')
-                    return {};
-
-                if (c == '!')
-                {
-                    if (! extensionGIF (entrada))
-                        return {};
-
-                    continue;
-                }
-
-                if (c != ',')
-                    continue;
-
-                juce::uint8 d[9];
-
-                if (entrada.read (d, sizeof (d)) != (int) sizeof (d) || pequeno16 (d + 4) <= 0 || pequeno16 (d + 6) <= 0)
-                    return {};
-
-                return Medidas { pequeno16 (d + 4), pequeno16 (d + 6) };
-            }
         }
 
         // libjpeg itself reads the header and decodes, from a stream, with an
@@ -320,7 +246,6 @@ namespace gestor
             switch (formato)
             {
                 case Formato::png:     return medidasPNG (entrada);
-                case Formato::gif:     return medidasGIF (entrada);
                 case Formato::jpeg:    return LectorJPEG (entrada).cabecera();
                 case Formato::ninguno: break;
             }
@@ -375,9 +300,6 @@ namespace gestor
         if (! dentroDelPresupuesto (medidasDe (*entrada, formato)) || ! entrada->setPosition (0))
             return {};
 
-        if (formato == Formato::png)
-            return juce::PNGImageFormat().decodeImage (*entrada);
-
-        return juce::GIFImageFormat().decodeImage (*entrada);
+        return juce::PNGImageFormat().decodeImage (*entrada);
     }
 }

@@ -19,15 +19,16 @@ namespace gestor
         int ancho = 0, alto = 0;
     };
 
-    // The size of the picture a decoder would make of the stream: PNG (its
-    // IHDR), JPEG (the frame header, as libjpeg reads it) or GIF (the first
-    // image, which is what JUCE decodes). Empty when the stream is none of
-    // these. Reads only the header.
+    // The size of the picture a decoder would make of the stream: a PNG (its
+    // IHDR) or a JPEG (the frame header, as libjpeg reads it). Empty when the
+    // stream is neither. A GIF is not a picture here: JUCE 7's GIF reader
+    // writes past its own buffers on a crafted file of a few dozen bytes.
+    // Reads only the header.
     std::optional<Medidas> medidasImagen (juce::InputStream& entrada);
 
     // True when the file is no larger than bytesMaximosImagen and its header
-    // gives a PNG, JPEG or GIF of at most pixelesMaximosImagen pixels (whose
-    // logical screen, for a GIF, is within that too). Reads only the header.
+    // gives a PNG or JPEG of at most pixelesMaximosImagen pixels. Reads only
+    // the header.
     bool esImagen (const juce::File& archivo);
 
     // The picture in the file, or a null image when esImagen refuses it or it

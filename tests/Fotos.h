@@ -93,7 +93,7 @@ namespace prueba
 
     // A GIF whose logical screen is pantalla and whose one image, behind a
     // graphic-control and a comment extension, is ancho x alto: one white
-    // pixel at its top left.
+    // pixel at its top left. No GIF is taken as a picture.
     inline juce::MemoryBlock gif (juce::Point<int> pantalla, int ancho, int alto)
     {
         juce::MemoryOutputStream s;
@@ -112,6 +112,16 @@ namespace prueba
         const juce::uint8 imagen[] = { 0, 2, 2, 0x4c, 0x01, 0, 0x3b };   // clear, 1, end; trailer
         s.write (imagen, sizeof (imagen));
         return s.getMemoryBlock();
+    }
+
+    // A 4 x 4 GIF of 36 bytes whose LZW codes make two table entries point at
+    // each other: JUCE 7's GIF reader then pushes without end and writes past
+    // its stack (a heap overflow).
+    inline juce::MemoryBlock gifCiclico()
+    {
+        const juce::uint8 bytes[] = { 'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
+                                      0x2c, 0, 0, 0, 0, 4, 0, 4, 0, 0, 2, 3, 0xbc, 0x61, 0x05, 0, 0x3b };
+        return { bytes, sizeof (bytes) };
     }
 
     inline juce::File guardar (const juce::File& archivo, const juce::MemoryBlock& datos)

@@ -136,9 +136,8 @@ TEST (LecturaImagen, SeJuzgaPorLaCabecera)
         { "a JPEG",                               prueba::jpeg (64, 32, juce::Colours::red),         Medidas { 64, 32 },       true },
         { "a 1 KB JPEG that says 30000 x 30000",  prueba::jpeg (64, 32, juce::Colours::red, { 30000, 30000 }),
                                                                                                      Medidas { 30000, 30000 }, false },
-        { "a GIF",                                prueba::gif ({ 1, 1 }, 1, 1),                      Medidas { 1, 1 },         true },
-        { "a GIF whose image is 30000 x 30000",   prueba::gif ({ 1, 1 }, 30000, 30000),              Medidas { 30000, 30000 }, false },
-        { "a GIF on a huge screen, small image",  prueba::gif ({ 30000, 30000 }, 2, 2),              Medidas { 2, 2 },         true },
+        { "a GIF (never decoded)",                prueba::gif ({ 1, 1 }, 1, 1),                      std::nullopt,             false },
+        { "a GIF whose LZW codes loop",           prueba::gifCiclico(),                              std::nullopt,             false },
         { "an error page",                        juce::MemoryBlock ("<html>404</html>", 16),        std::nullopt,             false },
         { "a GIF signature and nothing else",     juce::MemoryBlock ("GIF89a", 6),                   std::nullopt,             false },
         { "a JPEG start and nothing else",        juce::MemoryBlock ("\xff\xd8\xff\xe0\x00\x10", 6), std::nullopt,             false },
@@ -166,13 +165,12 @@ TEST (LecturaImagen, SeJuzgaPorLaCabecera)
 }
 
 // Each picture is decoded once, at the size its card draws: a JPEG by libjpeg
-// at the smallest eighth that still covers it, anything else whole.
+// at the smallest eighth that still covers it, a PNG whole.
 TEST (LecturaImagen, SeDecodificaAlTamanoQueSeDibuja)
 {
     prueba::CarpetaTemporal t;
     const auto jpeg = prueba::guardar (t / "a", prueba::jpeg (2000, 1000, juce::Colour (0xff3366cc)));
     const auto png = prueba::guardar (t / "b", prueba::pngNegro (700, 320));
-    const auto gif = prueba::guardar (t / "c", prueba::gif ({ 3, 3 }, 3, 3));
 
     struct Caso { juce::File archivo; int ancho, alto, w, h; };
     const Caso casos[] = {
@@ -181,8 +179,7 @@ TEST (LecturaImagen, SeDecodificaAlTamanoQueSeDibuja)
         { jpeg, 700,  300,  1000, 500 },
         { jpeg, 1500, 100,  2000, 1000 },
         { jpeg, 250,  125,  250,  125 },
-        { png,  350,  150,  700,  320 },    // other formats have no smaller decoding
-        { gif,  1,    1,    3,    3 },
+        { png,  350,  150,  700,  320 },    // a PNG has no smaller decoding
     };
 
     for (const auto& c : casos)
@@ -196,7 +193,6 @@ TEST (LecturaImagen, SeDecodificaAlTamanoQueSeDibuja)
     EXPECT_NEAR (centro.getRed(), 0x33, 6);
     EXPECT_NEAR (centro.getGreen(), 0x66, 6);
     EXPECT_NEAR (centro.getBlue(), 0xcc, 6);
-    EXPECT_EQ (decodificarImagen (gif).getPixelAt (0, 0).getARGB(), 0xffffffffu);
 }
 
 // A damaged picture decodes to nothing or to what libjpeg could read of it,

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <png.h>
+
 extern "C"
 {
    #include <jpeglib.h>
@@ -241,6 +243,48 @@ namespace gestor
             JUCE_DECLARE_NON_COPYABLE (LectorJPEG)
         };
 
+        // A PNG through libpng's simplified reader, which handles libpng's
+        // errors itself (JUCE 7's PNG reader, built on the system's libpng,
+        // jumps back into a function that has returned when libpng reports
+        // one: a damaged file crashed the program). Rows go straight into the
+        // picture, with no second copy of it.
+        juce::Image decodificarPNG (const juce::MemoryBlock& datos)
+        {
+            png_image png {};
+            png.version = PNG_IMAGE_VERSION;
+
+            if (png_image_begin_read_from_memory (&png, datos.getData(), datos.getSize()) == 0)
+                return {};
+
+            const bool alfa = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+            png.format = alfa ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+            juce::Image imagen (alfa ? juce::Image::ARGB : juce::Image::RGB, (int) png.width, (int) png.height, false);
+
+            {
+                const juce::Image::BitmapData pixeles (imagen, juce::Image::BitmapData::writeOnly);
+
+                // JUCE's pixels are B, G, R (and A) in memory, as asked of libpng.
+                if (pixeles.pixelStride != (alfa ? 4 : 3))
+                {
+                    png_image_free (&png);
+                    return {};
+                }
+
+                if (png_image_finish_read (&png, nullptr, pixeles.data, (png_int_32) pixeles.lineStride, nullptr) == 0)
+                    return {};
+
+                // JUCE keeps alpha premultiplied (as juce::PixelARGB::premultiply does it).
+                if (alfa)
+                    for (int y = 0; y < pixeles.height; ++y)
+                        for (auto* p = pixeles.getLinePointer (y), * fin = p + 4 * pixeles.width; p < fin; p += 4)
+                            if (p[3] != 0xff)
+                                for (int c = 0; c < 3; ++c)
+                                    p[c] = (juce::uint8) ((p[c] * p[3] + 0x7f) >> 8);
+            }
+
+            return imagen;
+        }
+
         std::optional<Medidas> medidasDe (juce::InputStream& entrada, Formato formato)
         {
             switch (formato)
@@ -297,9 +341,12 @@ namespace gestor
             return dentroDelPresupuesto (lector.cabecera()) ? lector.decodificar (ancho, alto) : juce::Image();
         }
 
-        if (! dentroDelPresupuesto (medidasDe (*entrada, formato)) || ! entrada->setPosition (0))
+        juce::MemoryBlock datos;
+
+        if (! dentroDelPresupuesto (medidasDe (*entrada, formato)) || ! entrada->setPosition (0)
+             || entrada->readIntoMemoryBlock (datos) == 0)
             return {};
 
-        return juce::PNGImageFormat().decodeImage (*entrada);
+        return decodificarPNG (datos);
     }
 }

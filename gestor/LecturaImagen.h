@@ -32,8 +32,9 @@ namespace gestor
     bool esImagen (const juce::File& archivo);
 
     // The picture in the file, or a null image when esImagen refuses it or it
-    // does not decode. A JPEG is decoded at the smallest of 1/1, 1/2, 1/4 and
-    // 1/8 of its size that still covers ancho x alto (0: full size), so a large
-    // one never takes its full size in memory. Any thread.
+    // does not decode; libpng and libjpeg decode, each with its errors
+    // handled. A JPEG is decoded at the smallest of 1/1, 1/2, 1/4 and 1/8 of
+    // its size that still covers ancho x alto (0: full size), so a large one
+    // never takes its full size in memory. Any thread.
     juce::Image decodificarImagen (const juce::File& archivo, int ancho = 0, int alto = 0);
 }

@@ -172,6 +172,14 @@ TEST (LecturaImagen, SeDecodificaAlTamanoQueSeDibuja)
     const auto jpeg = prueba::guardar (t / "a", prueba::jpeg (2000, 1000, juce::Colour (0xff3366cc)));
     const auto png = prueba::guardar (t / "b", prueba::pngNegro (700, 320));
 
+    // Half-transparent red beside opaque blue, as JUCE writes it.
+    juce::Image transparente (juce::Image::ARGB, 3, 2, true);
+    transparente.setPixelAt (0, 0, juce::Colours::red.withAlpha ((juce::uint8) 0x80));
+    transparente.setPixelAt (1, 0, juce::Colours::blue);
+    juce::MemoryOutputStream escrito;
+    juce::PNGImageFormat().writeImageToStream (transparente, escrito);
+    const auto conAlfa = prueba::guardar (t / "c", escrito.getMemoryBlock());
+
     struct Caso { juce::File archivo; int ancho, alto, w, h; };
     const Caso casos[] = {
         { jpeg, 0,    0,    2000, 1000 },   // no size asked: whole
@@ -180,6 +188,7 @@ TEST (LecturaImagen, SeDecodificaAlTamanoQueSeDibuja)
         { jpeg, 1500, 100,  2000, 1000 },
         { jpeg, 250,  125,  250,  125 },
         { png,  350,  150,  700,  320 },    // a PNG has no smaller decoding
+        { conAlfa, 0,  0,    3,    2 },
     };
 
     for (const auto& c : casos)
@@ -193,22 +202,45 @@ TEST (LecturaImagen, SeDecodificaAlTamanoQueSeDibuja)
     EXPECT_NEAR (centro.getRed(), 0x33, 6);
     EXPECT_NEAR (centro.getGreen(), 0x66, 6);
     EXPECT_NEAR (centro.getBlue(), 0xcc, 6);
+
+    const auto leida = decodificarImagen (conAlfa);
+    EXPECT_EQ (leida.getPixelAt (0, 0).getAlpha(), 0x80);
+    EXPECT_NEAR (leida.getPixelAt (0, 0).getRed(), 0xff, 6);   // premultiplied at 8 bits
+    EXPECT_EQ (leida.getPixelAt (1, 0).getARGB(), 0xff0000ffu);
+    EXPECT_EQ (leida.getPixelAt (2, 1).getAlpha(), 0);
+    EXPECT_EQ (decodificarImagen (png).getPixelAt (5, 5).getARGB(), 0xff000000u);
 }
 
-// A damaged picture decodes to nothing or to what libjpeg could read of it,
-// never past its buffers (the sanitizer build runs this).
+// A damaged picture decodes to nothing or to what libjpeg or libpng could
+// read of it, never past its buffers (the sanitizer build runs this). A
+// report from libpng once jumped back into a function that had returned.
 TEST (LecturaImagen, UnaFotoDanadaNoRompeNada)
 {
     prueba::CarpetaTemporal t;
-    const auto buena = prueba::jpeg (300, 200, juce::Colours::green);
+    juce::Image conAlfa (juce::Image::ARGB, 300, 200, true);
+    conAlfa.clear ({ 0, 0, 150, 200 }, juce::Colours::red.withAlpha (0.5f));
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (conAlfa, png);
+    const juce::MemoryBlock buenas[] = { prueba::jpeg (300, 200, juce::Colours::green), png.getMemoryBlock() };
     juce::Random azar (11);
 
-    for (int i = 0; i < 40; ++i)
+    // An IEND chunk whose length says 12800: libpng reports it as an error
+    // once the picture's rows are read (tests/fuzz/semillas/LecturaImagen).
+    const auto finLargo = prueba::guardar (t / "fin.png", [&]
     {
-        auto datos = buena;
+        auto datos = prueba::png();
+        static_cast<juce::uint8*> (datos.getData())[datos.getSize() - 10] = 0x32;
+        return datos;
+    }());
+    const auto leida = decodificarImagen (finLargo);
+    EXPECT_TRUE (! leida.isValid() || leida.getBounds() == juce::Rectangle<int> (0, 0, 4, 4));
+
+    for (int i = 0; i < 80; ++i)
+    {
+        auto datos = buenas[i % 2];
         auto* b = static_cast<juce::uint8*> (datos.getData());
 
-        if (i % 2 == 0)
+        if (i % 4 < 2)
             datos.setSize ((size_t) azar.nextInt ((int) datos.getSize()));
         else
             for (int k = 0; k < 20; ++k)

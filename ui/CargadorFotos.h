@@ -20,10 +20,10 @@ class CargadorFotos
 {
 public:
     // numeroHilos: one decodes, the others fetch (at least one). Two fetchers
-    // keep a link busy now that they only fetch; each transfer holds a few
-    // MiB (JUCE's HTTP buffer, the copy block) for its whole length, so more
-    // of them made a first start take more memory than a start with every
-    // picture cached (bench figure 4b).
+    // keep a link busy now that they only fetch; on a fast link each transfer
+    // holds a few MiB (JUCE's HTTP buffer above all) for its whole length, and
+    // more of them made a first start take over 1.2 times the memory of a
+    // start with every picture cached (bench figure 4b).
     explicit CargadorFotos (int numeroHilos = 3);
     ~CargadorFotos();
 

@@ -19,12 +19,10 @@ class Tarjeta;
 class CargadorFotos
 {
 public:
-    // numeroHilos: one decodes, the others fetch (at least one). Two fetchers
-    // keep a link busy now that they only fetch; on a fast link each transfer
-    // holds a few MiB (JUCE's HTTP buffer above all) for its whole length, and
-    // more of them made a first start take over 1.2 times the memory of a
-    // start with every picture cached (bench figure 4b).
-    explicit CargadorFotos (int numeroHilos = 3);
+    // numeroHilos: one decodes, the others fetch (at least one). Eight
+    // transfers at once: JUCE's HTTP stream waits 100 ms before each one
+    // sends a byte, so many small pictures need several in flight.
+    explicit CargadorFotos (int numeroHilos = 9);
     ~CargadorFotos();
 
     // One card's picture, scaled to cover ancho x alto pixels (never enlarged).

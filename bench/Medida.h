@@ -56,7 +56,7 @@ bool medirCatalogo (int rondas);
 
 // Modes of a child process, started by the figures above.
 int hijoArranque (const juce::String& que, const juce::String& catalogo);
-int hijoMemoria (const juce::String& catalogo);
+int hijoMemoria (const juce::String& catalogo, int n, bool cacheLlena);
 int hijoFluidez (const juce::String& catalogo, int n, int cache, double llegada, double desplazamiento);
 int hijoReconstruccion (const juce::String& catalogo, int n);
 int hijoReposo (const juce::String& que, const juce::String& catalogo, double segundos, double inicio);

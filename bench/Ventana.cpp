@@ -202,17 +202,23 @@ int hijoArranque (const juce::String& que, const juce::String& catalogo)
     return primeraPintura != 0.0 ? 0 : 1;
 }
 
-int hijoMemoria (const juce::String& catalogo)
+int hijoMemoria (const juce::String& catalogo, int n, bool cacheLlena)
 {
     juce::String resultado;
     crearContenido = [catalogo]() -> juce::Component* { return new Ventana (catalogo); };
 
-    alTick = [&resultado] (juce::Component* c)
+    alTick = [&resultado, n, cacheLlena] (juce::Component* c)
     {
         auto* ventana = dynamic_cast<Ventana*> (c);
 
-        if (ventana == nullptr || ! fotosListas (*ventana, tarjetas))
+        if (ventana == nullptr || ! fotosListas (*ventana, n))
             return false;
+
+        // Every picture of the catalogue fetched, not only those in view.
+        if (cacheLlena)
+            for (auto* t : ventana->tarjetas)
+                if (! gestor::archivoImagen (t->plugin.imagen).existsAsFile())
+                    return false;
 
         // Drawn once more as capture mode does, at twice the size.
         ventana->createComponentSnapshot (ventana->getLocalBounds(), true, 2.0f);
@@ -715,6 +721,47 @@ bool medirVentana (int rondas)
     return cumple;
 }
 
+namespace
+{
+    // A first start fetches its pictures (the fetchers only fetch, one thread
+    // decodes) and should take no more memory than a start that finds them
+    // cached: the peak of each, until every picture is in the cache.
+    bool medirMemoriaPrimerArranque()
+    {
+        constexpr int fotos = 50, rondas = 3;
+        prueba::Sandbox s;
+        prueba::Servidor servidor;
+        juce::MemoryBlock datos;
+        crearImagen (s.carpeta / "muestra.png", 2000, 2000).loadFileAsData (datos);
+
+        for (int i = 0; i < fotos; ++i)
+            servidor.poner (medida::imagen (i).fromFirstOccurrenceOf ("vorquelindra.com", false, false), prueba::Respuesta::datos (datos));
+
+        const auto catalogo = s.carpeta / "catalogo.json";
+        prueba::escribir (catalogo, medida::catalogo (fotos, true).replace ("https://vorquelindra.com/", servidor.direccion ("/")));
+
+        const auto pico = [&]
+        {
+            const auto salida = medida::ejecutar ({ "memoria-hijo", catalogo.getFullPathName(), juce::String (fotos), "cache" });
+            return salida.trim().isEmpty() ? 1e9 : salida.getDoubleValue() / 1024.0;
+        };
+
+        std::vector<double> frio, tibio;
+
+        for (int r = 0; r < rondas; ++r)
+        {
+            gestor::carpetaImagenes().deleteRecursively();
+            frio.push_back (pico());
+            tibio.push_back (pico());
+        }
+
+        return medida::informar ("4b. Memory: first start with an empty picture cache, " + juce::String (fotos)
+                                     + " pictures of 2000 x 2000 (PNG) on a loopback server, against the same start with them cached;"
+                                     " peak resident memory (VmHWM) until every picture is in the cache, median of " + juce::String (rondas),
+                                 "empty cache", medida::mediana (frio), "warm cache", medida::mediana (tibio), 1.2, "MiB");
+    }
+}
+
 bool medirMemoria()
 {
     prueba::Sandbox s;
@@ -737,5 +784,6 @@ bool medirMemoria()
                  tarjetas, pico, cumple ? "met" : "MISSED", salida[1].getDoubleValue() / 1024.0,
                  salida[2].toRawUTF8(), salida[3].toRawUTF8(), salida[4].toRawUTF8(), salida[5].toRawUTF8());
     std::fflush (stdout);
-    return cumple;
+
+    return medirMemoriaPrimerArranque() && cumple;
 }

@@ -18,7 +18,7 @@ int main (int argc, char** argv)
         return hijoArranque (argumentos[1], argumentos[2]);
 
     if (argumentos[0] == "memoria-hijo")
-        return hijoMemoria (argumentos[1]);
+        return hijoMemoria (argumentos[1], argumentos[2].getIntValue() > 0 ? argumentos[2].getIntValue() : 200, argumentos[3] == "cache");
 
     if (argumentos[0] == "fluidez")
         return hijoFluidez (argumentos[1], argumentos[2].getIntValue(), argumentos[3].getIntValue(),

@@ -19,6 +19,8 @@ find_library(VORQUELINDRA_ZLIB NAMES libz.a REQUIRED)
 # WinTrust and CryptoAPI come with Windows (the last two check signatures), and
 # so does BCrypt (package checksums).
 target_include_directories(vorquelindra_juce PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
+# Pictures are judged and JPEGs decoded with libjpeg itself (gestor/LecturaImagen.cpp).
+target_include_directories(vorquelindra_gestor PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
 target_link_libraries(vorquelindra_juce PUBLIC
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libpng16.a"
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libjpeg.a"

@@ -28,6 +28,20 @@ namespace gestor
         {
             return esCompuesto (v) ? juce::String() : v.toString();
         }
+
+        // A checksum, once given, is checked: a value that is not text (a
+        // list, an object, null) or is empty keeps its JSON form, which
+        // matches no package. Missing: not given.
+        juce::String sumaDe (const juce::var& entrada, const juce::Identifier& clave)
+        {
+            const auto* objeto = entrada.getDynamicObject();
+
+            if (objeto == nullptr || ! objeto->hasProperty (clave))
+                return {};
+
+            const auto& v = objeto->getProperty (clave);
+            return v.isString() && v.toString().trim().isNotEmpty() ? v.toString() : juce::JSON::toString (v, true);
+        }
     }
 
     Catalogo leerCatalogo (const juce::var& documento, const juce::String& sistema)
@@ -45,7 +59,7 @@ namespace gestor
 
         catalogo.versionGestor = textoDe (gestorEntrada[k.version]);
         catalogo.archivoGestor = textoDe (sistemaGestor[k.archivo]);
-        catalogo.sha256Gestor  = textoDe (sistemaGestor[k.sha256]);
+        catalogo.sha256Gestor  = sumaDe (sistemaGestor, k.sha256);
         catalogo.bytesGestor   = esCompuesto (sistemaGestor[k.bytes]) ? 0 : static_cast<juce::int64> (sistemaGestor[k.bytes]);
 
         const auto& lista = documento[k.plugins];
@@ -77,7 +91,7 @@ namespace gestor
             p.version       = textoDe (entrada[k.version]);
             p.archivo       = textoDe (entrada[k.archivo]);
             p.bundle        = textoDe (entrada[k.bundle]);
-            p.sha256        = textoDe (entrada[k.sha256]);
+            p.sha256        = sumaDe (entrada, k.sha256);
             p.bytes         = esCompuesto (tamano) ? 0 : static_cast<juce::int64> (tamano);
 
             const auto& notas = elemento[k.novedades];

@@ -30,7 +30,7 @@ namespace gestor
         bool gratis = false;
         juce::int64 bytes = 0;
         juce::Array<Novedad> novedades;
-        juce::String sha256;   // the package's SHA-256 (64 hex digits); empty: not given
+        juce::String sha256;   // the package's SHA-256 (64 hex digits); empty: not given; anything else never matches
     };
 
     // The whole catalogue for one operating system, plus the manager's own entry.

@@ -4,6 +4,7 @@
 #include "gestor/SerieCatalogo.h"
 #include "plataforma/Plataforma.h"
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -16,6 +17,7 @@ namespace gestor
         {
             bool dentroDeLimites = false;
             bool conNulos = false;
+            bool conSustitutos = false;   // a \uD800 to \uDFFF escape
         };
 
         // The whitespace test of JUCE's parser, on the whole character at p;
@@ -45,7 +47,7 @@ namespace gestor
         // new one is inserted into JUCE's sorted pool of names). JUCE's parser
         // also takes single-quoted strings, so a string ends only at the quote
         // that opened it. The same pass tells whether a string holds a \u0000
-        // escape, so that a text without one is not copied.
+        // or a surrogate escape, so that a text without one is not copied.
         // The text is walked byte by byte: every mark looked for is ASCII, and
         // in valid UTF-8 (all text read from outside is made so) an ASCII byte
         // is always a whole character.
@@ -120,6 +122,9 @@ namespace gestor
                             if (q[1] == 'u' && q[2] == '0' && q[3] == '0' && q[4] == '0' && q[5] == '0')
                                 revision.conNulos = true;
 
+                            if (q[1] == 'u' && (q[2] == 'd' || q[2] == 'D') && q[3] != 0 && std::strchr ("89abcdefABCDEF", q[3]) != nullptr)
+                                revision.conSustitutos = true;
+
                             if (q + 1 < fin)
                                 ++q;
                         }
@@ -150,10 +155,34 @@ namespace gestor
             return revision;
         }
 
+        // The code unit of the \uXXXX escape at p; none when p is not at one.
+        std::optional<juce::juce_wchar> unidad (juce::CharPointer_UTF8 p)
+        {
+            if (*p != '\\' || *++p != 'u')
+                return {};
+
+            juce::juce_wchar valor = 0;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                const auto digito = juce::CharacterFunctions::getHexDigitValue (*++p);
+
+                if (digito < 0)
+                    return {};
+
+                valor = (valor << 4) | (juce::juce_wchar) digito;
+            }
+
+            return valor;
+        }
+
         // JUCE's parser ends a string at a \u0000 escape and then fails on
         // the rest of the document: the escape is dropped instead (the field
-        // keeps the text around it). Only a real escape counts, inside a string.
-        juce::String sinNulos (const juce::String& texto)
+        // keeps the text around it). It also takes each half of a surrogate
+        // pair (\uD83D\uDE00, as many tools write emoji) as a character of
+        // its own: a pair becomes its character, a lone half U+FFFD. Only a
+        // real escape counts, inside a string.
+        juce::String rehacerEscapes (const juce::String& texto)
         {
             juce::String resultado;
             resultado.preallocateBytes (texto.getNumBytesAsUTF8());
@@ -166,12 +195,31 @@ namespace gestor
 
                 if (comilla != 0 && ! escapado && c == '\\')
                 {
-                    auto q = p + 1;
-
-                    if (*q == 'u' && *(q + 1) == '0' && *(q + 2) == '0' && *(q + 3) == '0' && *(q + 4) == '0')
+                    if (const auto u = unidad (p))
                     {
-                        p += 5;
-                        continue;
+                        if (*u == 0)
+                        {
+                            p += 5;
+                            continue;
+                        }
+
+                        if (*u >= 0xd800 && *u <= 0xdfff)
+                        {
+                            const auto bajo = *u <= 0xdbff ? unidad (p + 6) : std::nullopt;
+
+                            if (bajo && *bajo >= 0xdc00 && *bajo <= 0xdfff)
+                            {
+                                resultado += (juce::juce_wchar) (0x10000 + ((*u - 0xd800) << 10) + (*bajo - 0xdc00));
+                                p += 11;
+                            }
+                            else
+                            {
+                                resultado += (juce::juce_wchar) 0xfffd;
+                                p += 5;
+                            }
+
+                            continue;
+                        }
                     }
                 }
 
@@ -197,7 +245,7 @@ namespace gestor
         if (! revision.dentroDeLimites)
             return {};
 
-        auto documento = juce::JSON::parse (revision.conNulos ? sinNulos (texto) : texto);
+        auto documento = juce::JSON::parse (revision.conNulos || revision.conSustitutos ? rehacerEscapes (texto) : texto);
 
         // An array counts as an object for juce::var; only a real object is a catalogue.
         return documento.getDynamicObject() != nullptr ? documento : juce::var();

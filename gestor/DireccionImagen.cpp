@@ -1,5 +1,4 @@
 #include "gestor/DireccionImagen.h"
-#include <juce_graphics/juce_graphics.h>
 
 namespace gestor
 {
@@ -25,10 +24,5 @@ namespace gestor
             && ! ruta.containsChar ('\\')
             && ! ruta.containsIgnoreCase ("%5c")
             && ! ruta.startsWithIgnoreCase ("/%2f");
-    }
-
-    bool esImagen (const juce::File& archivo)
-    {
-        return juce::ImageFileFormat::loadFrom (archivo).isValid();
     }
 }

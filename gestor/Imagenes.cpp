@@ -2,12 +2,40 @@
 #include "gestor/Catalogo.h"
 #include "gestor/Datos.h"
 #include "gestor/DireccionImagen.h"
-#include "gestor/NombreArchivo.h"
+#include "gestor/LecturaImagen.h"
+#include "plataforma/Plataforma.h"
 #include "red/Copia.h"
 #include "red/Descarga.h"
+#include <juce_cryptography/juce_cryptography.h>
 
 namespace gestor
 {
+    namespace
+    {
+        // The address with its scheme and host (not the user or the path) in lower case.
+        juce::String normalizada (const juce::String& imagen)
+        {
+            if (! imagen.contains ("://"))
+                return imagen;
+
+            const auto esquema = imagen.upToFirstOccurrenceOf ("://", true, false).toLowerCase();
+            const auto resto = imagen.fromFirstOccurrenceOf ("://", false, false);
+            const auto finAutoridad = resto.indexOfAnyOf ("/?#");
+            const auto autoridad = finAutoridad < 0 ? resto : resto.substring (0, finAutoridad);
+            const auto ruta = finAutoridad < 0 ? juce::String() : resto.substring (finAutoridad);
+            const auto arroba = autoridad.lastIndexOfChar ('@') + 1;
+            const auto usuario = autoridad.substring (0, arroba);
+            const auto anfitrion = autoridad.substring (arroba);
+
+            return esquema + usuario + anfitrion.toLowerCase() + ruta;
+        }
+
+        bool esNombreDeCache (const juce::String& nombre)
+        {
+            return nombre.length() == 64 && nombre.containsOnly ("0123456789abcdef");
+        }
+    }
+
     juce::File carpetaImagenes()
     {
         return carpetaDatos().getChildFile ("imagenes");
@@ -15,14 +43,16 @@ namespace gestor
 
     juce::File archivoImagen (const juce::String& imagen)
     {
-        const auto nombre = juce::File::createLegalFileName (imagen.fromFirstOccurrenceOf ("://", false, false)
-                                                                  .replace ("/", "_"));
+        const auto texto = normalizada (imagen);
+        return carpetaImagenes().getChildFile (juce::SHA256 (texto.toRawUTF8(), texto.getNumBytesAsUTF8()).toHexString());
+    }
 
-        // "", "." and ".." would name the cache folder or its parents.
-        if (! esNombreSimple (nombre))
-            return {};
-
-        return carpetaImagenes().getChildFile (nombre);
+    void limpiarImagenes()
+    {
+        for (const auto& e : juce::RangedDirectoryIterator (carpetaImagenes(), false, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+            if (! esNombreDeCache (e.getFile().getFileName()))
+                e.getFile().deleteRecursively (false);
     }
 
     bool descargarImagen (const juce::String& imagen, bool catalogoLocal, red::Cancelacion* cancelacion)
@@ -32,24 +62,28 @@ namespace gestor
 
         const auto archivo = archivoImagen (imagen);
 
-        if (archivo == juce::File())
-            return false;
-
         if (archivo.existsAsFile())
             return true;
 
         // Several threads fetch pictures at once into the same cache folders.
         copia::crearCarpeta (archivo.getParentDirectory());
-        const auto parcial = archivo.getSiblingFile (archivo.getFileName() + ".part");
 
-        // Only a picture enters the cache: an error page answered with 200
-        // would otherwise stand in for the picture for good.
-        if (descargar (juce::URL (imagen), parcial, {}, cancelacion, {}, 0, red::limitesComprobacion()).wasOk()
-             && esImagen (parcial))
-            return parcial.moveFileTo (archivo);
+        // A part file of this transfer alone: two fetches of one address never
+        // write into one file, nor move the other's half picture into place.
+        const auto parcial = archivo.getSiblingFile (archivo.getFileName() + "." + plataforma::identificadorUnico() + ".part");
+        auto limites = red::limitesComprobacion();
+        limites.bytesMaximos = bytesMaximosImagen;
+
+        // Only a picture within the budgets enters the cache: an error page
+        // answered with 200 would otherwise stand in for the picture for good,
+        // and a huge one would be decoded at every start.
+        if (descargar (juce::URL (imagen), parcial, {}, cancelacion, {}, 0, limites).wasOk()
+             && esImagen (parcial)
+             && parcial.moveFileTo (archivo))
+            return true;
 
         parcial.deleteFile();
-        return false;
+        return archivo.existsAsFile();
     }
 
     void Catalogo::descargarImagenes (red::Cancelacion* cancelacion) const

@@ -10,15 +10,23 @@ namespace gestor
     // The cache folder: the application-data folder / "imagenes".
     juce::File carpetaImagenes();
 
-    // The picture-cache file of a picture address; a non-file when the address
-    // gives no usable name. Touches no file.
+    // The picture-cache file of a picture address: the SHA-256 of the address,
+    // its scheme and host in lower case (they name the same resource in either
+    // case), in 64 hexadecimal digits. No two addresses share a file and no
+    // name is too long. Touches no file.
     juce::File archivoImagen (const juce::String& imagen);
 
-    // Fetches one picture into the cache unless it is there already; a complete
-    // file that decodes as a picture reaches its name only by a move. Only
-    // addresses direccionImagenPermitida lets through (catalogoLocal: the
-    // catalogue is a local file). True when the cache then holds it. Blocks;
-    // never on the message thread. Callers that fetch in parallel must not
-    // fetch the same address twice at once (they share the part file).
+    // Removes from the cache folder every file that is not a cache file:
+    // partial downloads a killed transfer left, names earlier versions used.
+    // A partial download of another running instance goes too; that one then
+    // fails to keep its picture and fetches it at its next check.
+    void limpiarImagenes();
+
+    // Fetches one picture into the cache unless it is there already: at most
+    // bytesMaximosImagen bytes, into a part file of its own, and only a file
+    // whose header esImagen takes reaches its name (by a move). Only addresses
+    // direccionImagenPermitida lets through (catalogoLocal: the catalogue is a
+    // local file). True when the cache then holds it. Blocks; never on the
+    // message thread.
     bool descargarImagen (const juce::String& imagen, bool catalogoLocal, red::Cancelacion* cancelacion = nullptr);
 }

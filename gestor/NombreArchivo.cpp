@@ -47,4 +47,27 @@ namespace gestor
 
         return true;
     }
+
+    bool esRutaSimple (const juce::String& ruta)
+    {
+        const auto sinFinal = (ruta.endsWithChar ('/') || ruta.endsWithChar ('\\')) ? ruta.dropLastCharacters (1) : ruta;
+
+        for (int desde = 0;;)
+        {
+            const auto hasta = sinFinal.indexOfAnyOf ("/\\", desde);
+
+            if (! esNombreSimple (sinFinal.substring (desde, hasta < 0 ? sinFinal.length() : hasta)))
+                return false;
+
+            if (hasta < 0)
+                return true;
+
+            desde = hasta + 1;
+        }
+    }
+
+    int longitudWindows (const juce::String& ruta)
+    {
+        return (int) (juce::CharPointer_UTF16::getBytesRequiredFor (ruta.getCharPointer()) / 2);
+    }
 }

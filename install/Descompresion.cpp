@@ -1,4 +1,7 @@
 #include "install/Paquete.h"
+#include "install/DirectorioZip.h"
+#include "gestor/NombreArchivo.h"
+#include "plataforma/Plataforma.h"
 #include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "red/Texto.h"
@@ -14,9 +17,12 @@
 // Unpacking through libzip: it reads zip64 archives (more than 65,535 entries,
 // sizes past 4 GiB), checks every entry's CRC-32 as the entry is read to its
 // end (ZIP_CHECKCONS is left out: it refuses the zip64 archives that Info-ZIP's
-// zip -fz writes, which unzip reads). Our own rules sit on top: names never leave the target folder,
-// link entries and encrypted entries are refused, writes are checked, and no
-// entry is written past the size it declares.
+// zip -fz writes, which unzip reads). Our own rules sit on top, checked for
+// the whole archive before a byte is written: names never leave the target
+// folder and are plain Windows names, every path fits Windows' limit, no two
+// entries share data, link entries and encrypted entries are refused, and
+// what the entries declare fits the volume. Writes are checked, and no entry
+// is written past the size it declares.
 namespace
 {
     struct CierreZip
@@ -107,25 +113,40 @@ namespace
        #endif
     }
 
+    bool esCarpetaEntrada (const juce::String& ruta)
+    {
+        return ruta.endsWithChar ('/') || ruta.endsWithChar ('\\');
+    }
+
+    // The folders an entry needs, deepest first, as paths relative to the
+    // target folder, until hecho says one was already seen: together over all
+    // entries, each folder once, so the walks are linear in the entries and
+    // their depth.
+    template <typename Hecho>
+    void carpetasDe (const juce::String& ruta, Hecho&& hecho)
+    {
+        const auto padre = [] (const juce::String& r) { return r.substring (0, juce::jmax (0, r.lastIndexOfAnyOf ("/\\"))); };
+
+        for (auto resto = esCarpetaEntrada (ruta) ? ruta.dropLastCharacters (1) : padre (ruta);
+             resto.isNotEmpty() && ! hecho (resto); resto = padre (resto))
+            {}
+    }
+
     // Whether the entries can be written by several threads at once: no two
     // lead to one file, and no file stands where another entry needs a folder
     // (letter case ignored, as in Windows names). Otherwise the order of the
     // entries decides what is left, and they are written one after another.
-    bool sinChoques (const std::vector<juce::String>& rutas, const juce::File& carpeta)
+    bool sinChoques (const std::vector<juce::String>& rutas)
     {
         std::set<juce::String> archivos, carpetas;
+        const auto clave = [] (const juce::String& r) { return r.replaceCharacter ('\\', '/').toLowerCase(); };
 
         for (const auto& ruta : rutas)
         {
-            const auto destino = carpeta.getChildFile (ruta);
-            const auto esCarpeta = ruta.endsWithChar ('/') || ruta.endsWithChar ('\\');
-
-            if (ruta.isNotEmpty() && ! esCarpeta && ! archivos.insert (destino.getFullPathName().toLowerCase()).second)
+            if (ruta.isNotEmpty() && ! esCarpetaEntrada (ruta) && ! archivos.insert (clave (ruta)).second)
                 return false;
 
-            for (auto f = esCarpeta ? destino : destino.getParentDirectory(); f.isAChildOf (carpeta); f = f.getParentDirectory())
-                if (! carpetas.insert (f.getFullPathName().toLowerCase()).second)
-                    break;
+            carpetasDe (ruta, [&] (const juce::String& c) { return ! carpetas.insert (clave (c)).second; });
         }
 
         for (const auto& a : archivos)
@@ -135,19 +156,89 @@ namespace
         return true;
     }
 
+    // Whether Windows can make the entry (a folder when esCarpeta) below a
+    // folder whose path is largoBase UTF-16 units long: the entry within the
+    // file or folder limit, the folder that holds it within the folder limit.
+    bool cabe (int largoBase, const juce::String& ruta, bool esCarpeta)
+    {
+        const auto largo = largoBase + 1 + gestor::longitudWindows (ruta);
+
+        if (esCarpeta)
+            return largo <= gestor::rutaMaximaCarpeta;
+
+        const auto corte = ruta.lastIndexOfAnyOf ("/\\");
+        const auto carpeta = corte < 0 ? largoBase : largoBase + 1 + gestor::longitudWindows (ruta.substring (0, corte));
+        return largo <= gestor::rutaMaximaArchivo && carpeta <= gestor::rutaMaximaCarpeta;
+    }
+
+    // The same where the entry will be installed, when it lies in a bundle:
+    // in the plugin folder, below the bundle's name while it is staged beside
+    // its place (install/Reemplazo.h), the longest name the bundle takes.
+    bool cabeInstalada (const juce::String& ruta, bool esCarpeta, const DestinosBundles& destinos, int largoSufijo)
+    {
+        for (int desde = 0;;)
+        {
+            const auto hasta = ruta.indexOfAnyOf ("/\\", desde);
+
+            // The last name is a folder only in a folder's own entry.
+            if (hasta < 0 && ! esCarpeta)
+                return true;
+
+            const auto nombre = ruta.substring (desde, hasta < 0 ? ruta.length() : hasta);
+            const bool aax = nombre.endsWithIgnoreCase (".aaxplugin");
+
+            if (aax || nombre.endsWithIgnoreCase (".vst3"))
+            {
+                const auto destino = aax ? destinos.aax : destinos.vst3;
+                const auto base = gestor::longitudWindows (destino.getFullPathName()) + 2 + gestor::longitudWindows (nombre) + largoSufijo;
+
+                return hasta < 0 ? base <= gestor::rutaMaximaCarpeta
+                                 : cabe (base, ruta.substring (hasta + 1), esCarpeta);
+            }
+
+            if (hasta < 0)
+                return true;
+
+            desde = hasta + 1;
+        }
+    }
+
+    // What unpacking takes on disk, about: each file its size in 4 KiB
+    // blocks, each folder one block.
+    juce::int64 enDisco (const zip_stat_t& st, bool esCarpeta)
+    {
+        constexpr zip_uint64_t bloque = 4096;
+        constexpr zip_uint64_t tope = (zip_uint64_t) 1 << 40;
+        return (juce::int64) (esCarpeta ? bloque : (juce::jmin (st.size, tope) + bloque - 1) / bloque * bloque);
+    }
+
+    // Free bytes on the volume of a folder that may not exist yet.
+    juce::int64 libreEn (juce::File carpeta)
+    {
+        while (! carpeta.isDirectory() && carpeta != carpeta.getParentDirectory())
+            carpeta = carpeta.getParentDirectory();
+
+        return carpeta.getBytesFreeOnVolume();
+    }
+
+    // A long entry named in a message: its start.
+    juce::String recortada (const juce::String& ruta)
+    {
+        return ruta.length() <= 120 ? ruta : ruta.substring (0, 120) + juce::String::charToString ((juce::juce_wchar) 0x2026);
+    }
+
     // escrito: the file or folder the entry became, once it did.
+    // seguir: asked between pieces of the entry; false ends it as cancelled.
     juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st, const juce::String& ruta,
-                                      const juce::File& carpeta, const juce::File& zip, juce::File& escrito)
+                                      const juce::File& carpeta, const juce::File& zip, juce::File& escrito,
+                                      const std::function<bool()>& seguir)
     {
         if (ruta.isEmpty())
             return juce::Result::ok();
 
         const auto destino = carpeta.getChildFile (ruta);
 
-        if (! destino.isAChildOf (carpeta))
-            return juce::Result::fail ("Entry " + ruta + " is outside the target directory");
-
-        if (ruta.endsWithChar ('/') || ruta.endsWithChar ('\\'))
+        if (esCarpetaEntrada (ruta))
         {
             escrito = destino;
             return copia::crearCarpeta (destino);
@@ -177,7 +268,7 @@ namespace
 
             // Reads one byte past the declared size, which makes libzip reach
             // the entry's end and check its CRC there.
-            if (auto r = copia::volcar (entrada, salida, destino, declarado, escritos); r.failed())
+            if (auto r = copia::volcar (entrada, salida, destino, declarado, escritos, seguir); r.failed())
                 return r;
         }
 
@@ -206,7 +297,8 @@ namespace
 }
 
 juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
-                                  const red::Avance& avance, bool sincronizar)
+                                  const red::Avance& avance, bool sincronizar,
+                                  const std::function<bool()>& seguir, const DestinosBundles& destinos)
 {
     if (! zip.existsAsFile())
         return juce::Result::fail (mensajes::zipDanado (zip));
@@ -224,29 +316,66 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
 
     // Checked for the whole archive before anything is written: a link would be
     // created and a later entry of the same name written wherever it points;
-    // an encrypted entry cannot be checked at all.
-    constexpr auto necesarios = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_ENCRYPTION_METHOD;
+    // an encrypted entry cannot be checked at all. The path's length comes
+    // first: every later look at a path is then short.
+    constexpr auto necesarios = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_ENCRYPTION_METHOD;
     std::vector<zip_stat_t> entradas ((size_t) n);
     std::vector<juce::String> rutas ((size_t) n);
-    juce::int64 bytes = 0;
+    std::vector<EntradaCentral> centrales ((size_t) n);
+    const auto largoCarpeta = gestor::longitudWindows (carpeta.getFullPathName());
+    const auto largoSufijo = gestor::longitudWindows (".nuevo-" + plataforma::identificadorUnico());
+    const bool conDestinos = destinos.vst3 != juce::File() || destinos.aax != juce::File();
+    juce::int64 bytes = 0, ocupa = 0;
 
     for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
     {
         auto& st = entradas[(size_t) i];
         zip_stat_init (&st);
+        const char* crudo = nullptr;
 
         if (zip_stat_index (archivo.get(), i, 0, &st) != 0
              || (st.valid & necesarios) != necesarios
              || st.encryption_method != ZIP_EM_NONE
              || st.size > (zip_uint64_t) std::numeric_limits<juce::int64>::max()
-             || esEnlace (archivo.get(), i))
+             || esEnlace (archivo.get(), i)
+             || (crudo = zip_get_name (archivo.get(), i, ZIP_FL_ENC_RAW)) == nullptr)
             return juce::Result::fail (mensajes::zipDanado (zip));
 
-        rutas[(size_t) i] = rutaDe (st);
+        const auto ruta = rutaDe (st);
+        const auto esCarpeta = esCarpetaEntrada (ruta);
+        const auto sinFinal = esCarpeta ? ruta.dropLastCharacters (1) : ruta;
+
+        if (ruta.isNotEmpty())
+        {
+            if (! cabe (largoCarpeta, sinFinal, esCarpeta)
+                 || (conDestinos && ! cabeInstalada (sinFinal, esCarpeta, destinos, largoSufijo)))
+                return juce::Result::fail (mensajes::rutaDemasiadoLarga (recortada (ruta)));
+
+            // Plain names only ("..", a drive, a leading separator are not):
+            // the entry then stays inside carpeta, without a walk up its path.
+            if (! gestor::esRutaSimple (ruta))
+                return juce::Result::fail (carpeta.getChildFile (ruta).isAChildOf (carpeta)
+                                               ? mensajes::nombreNoValidoEnZip (ruta)
+                                               : "Entry " + ruta + " is outside the target directory");
+        }
+
+        rutas[(size_t) i] = ruta;
+        centrales[(size_t) i] = { crudo, st.comp_size };
         bytes += (juce::int64) juce::jmin (st.size, (zip_uint64_t) 1 << 40);
+        ocupa = juce::jmin (ocupa + enDisco (st, esCarpeta), (juce::int64) 1 << 62);
     }
 
+    // Entries that share data would unpack far more than the file holds.
+    if (! entradasSinSolapes (zip, centrales))
+        return juce::Result::fail (mensajes::zipDanado (zip));
+
     carpeta.createDirectory();
+
+    // What the entries declare must fit, with room to spare: a small package
+    // can declare gigabytes, and this volume may be the system's.
+    if (ocupa > libreEn (carpeta) - margenDescompresion)
+        return juce::Result::fail (mensajes::discoLleno (carpeta));
+
     std::optional<copia::Sincronizador> sincronizador;
 
     if (sincronizar)
@@ -258,24 +387,34 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
     // Where entries clash, files are forced to disk only once all are written:
     // on Windows a file held open for that cannot be replaced by a later entry.
     const bool grande = bytes >= (8 << 20) || n >= 256;
-    const bool limpio = (grande || sincronizar) && sinChoques (rutas, carpeta);
+    const bool limpio = (grande || sincronizar) && sinChoques (rutas);
     const auto hilos = grande && limpio ? juce::jlimit (1, 4, juce::SystemStats::getNumCpus()) : 1;
 
     std::vector<juce::File> escritos ((size_t) n);
     std::atomic<zip_int64_t> siguiente { 0 };
     std::atomic<juce::int64> hechos { 0 };
-    std::atomic<bool> parar { false };
+    std::atomic<bool> parar { false }, cancelado { false };
     std::mutex candado;   // the failure below
     zip_int64_t indiceFallo = n;
     auto fallo = juce::Result::ok();
 
+    // Asked between entries and between the pieces of each, on every thread;
+    // a failure elsewhere only stops the taking of new entries.
+    const auto sigue = [&]
+    {
+        if (seguir && ! seguir())
+            cancelado = true;
+
+        return ! cancelado;
+    };
+
     const auto trabajar = [&] (zip_t* z, bool informa)
     {
-        for (zip_int64_t i; ! parar && (i = siguiente++) < n;)
+        for (zip_int64_t i; sigue() && ! parar && (i = siguiente++) < n;)
         {
             juce::File escrito;
             auto r = descomprimirEntrada (z, (zip_uint64_t) i, entradas[(size_t) i], rutas[(size_t) i],
-                                          carpeta, zip, escrito);
+                                          carpeta, zip, escrito, sigue);
 
             if (r.failed())
             {
@@ -321,6 +460,9 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
             t.join();
     }
 
+    if (cancelado)
+        return juce::Result::fail (mensajes::cancelado());
+
     if (fallo.failed())
         return fallo;
 
@@ -332,17 +474,17 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
         // Where entries clash, each file goes once, now that all are written.
         std::set<juce::String> vistos, carpetas { carpeta.getFullPathName() };
 
-        for (const auto& escrito : escritos)
+        for (size_t i = 0; i < escritos.size(); ++i)
         {
+            const auto& escrito = escritos[i];
+
             if (escrito == juce::File())
                 continue;
 
             if (! limpio && escrito.existsAsFile() && vistos.insert (escrito.getFullPathName()).second)
                 sincronizador->anadir (escrito);
 
-            for (auto f = escrito.isDirectory() ? escrito : escrito.getParentDirectory();
-                 f.isAChildOf (carpeta) && carpetas.insert (f.getFullPathName()).second; f = f.getParentDirectory())
-                {}
+            carpetasDe (rutas[i], [&] (const juce::String& c) { return ! carpetas.insert (carpeta.getChildFile (c).getFullPathName()).second; });
         }
 
         // A folder's path sorts before every path inside it, so backwards

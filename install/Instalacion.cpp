@@ -126,7 +126,7 @@ ResultadoInstalacion instalarPlugins (const juce::Array<gestor::Plugin>& lista,
 
         usados.add (p.id);
 
-        if (const auto r = descomprimirPaquete (zip, carpeta, avance, mover); r.failed())
+        if (const auto r = descomprimirPaquete (zip, carpeta, avance, mover, seguir, { carpetaVST3, carpetaAAX }); r.failed())
             return fallo (r);
 
         zip.deleteFile();

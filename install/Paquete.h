@@ -6,15 +6,36 @@
 // at any depth. Both routines block and run on the worker thread only; their
 // messages are Spanish and shown as they are in both languages.
 
+// Room that unpacking leaves free on its volume beyond what the entries declare.
+inline constexpr juce::int64 margenDescompresion = 64 * 1024 * 1024;
+
+// Where the package's bundles will be installed (none: not checked).
+struct DestinosBundles
+{
+    juce::File vst3, aax;
+};
+
 // Unpacks the zip into carpeta, overwriting what is there. The zip is left in place.
-// A package that carries symbolic links is refused, and every unpacked file must
-// hold all the bytes its entry announces.
+// Refused before anything is written ("Zip dañado: " unless said otherwise):
+// symbolic links, encrypted entries, entries whose data overlap; an entry
+// leading out of carpeta; an entry path with a component that is not a plain
+// Windows name ("Nombre no válido en el zip: " + the path); a path longer than
+// Windows takes below carpeta or, for what lies in a bundle, below its plugin
+// folder in destinos under the bundle's staged name ("Ruta demasiado larga en
+// el zip: " + the path's start); entries that declare more than the volume has
+// free, less margenDescompresion ("Disco lleno: " + carpeta). Every unpacked
+// file must hold all the bytes its entry announces.
 // avance, when given, is told the entries done of all the zip's entries.
 // sincronizar: every file and folder written is forced to disk before it
 // returns, files while later ones are still being unpacked; a failure to do
 // so is "No se puede escribir " + the folder.
+// seguir, when given, is asked between entries and between pieces of each,
+// from the unpacking threads (so it must be safe on any thread); false ends
+// the unpacking with "cancelado", leaving what was written.
 juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
-                                  const red::Avance& avance = {}, bool sincronizar = false);
+                                  const red::Avance& avance = {}, bool sincronizar = false,
+                                  const std::function<bool()>& seguir = {},
+                                  const DestinosBundles& destinos = {});
 
 // Puts every bundle found in the unpacked folder into the VST3 or AAX folder,
 // replacing an installed bundle of the same name, all of them as one change:

@@ -9,6 +9,20 @@
 #include <cstdio>
 #include <random>
 #include <unistd.h>
+#include <malloc.h>
+
+namespace
+{
+    // A freed large block (a decoded picture, a transfer's buffer) goes back
+    // to the system, as Windows' heap does with its large blocks. glibc would
+    // otherwise raise its threshold to the size of the first such block freed
+    // and keep later ones in its heap, where a first start that fetches and
+    // decodes pictures on several threads piled them up (bench figure 4b).
+    struct UmbralFijo
+    {
+        UmbralFijo() { mallopt (M_MMAP_THRESHOLD, 1 << 20); }
+    } umbralFijo;
+}
 
 // Linux stand-in. The same environment variables as on Windows are honoured, so
 // tests and the demo can point every place at a temporary folder; unset ones

@@ -11,7 +11,11 @@ namespace copia
                     juce::int64 limite, const std::function<bool()>& seguir,
                     const std::function<void (juce::int64)>& avance)
     {
-        juce::HeapBlock<char> bloque (tamanoBloque);
+        // A transfer that may hold at most limite bytes needs no read of more
+        // than a 256th of that (a picture: 64 KiB): each of several at once
+        // then holds less memory, and a large one still reads in large pieces.
+        const auto tamano = (int) juce::jlimit ((juce::int64) bloqueMinimo, (juce::int64) tamanoBloque, limite / 256);
+        juce::HeapBlock<char> bloque (tamano);
         Volcado v;
 
         while (v.escritos <= limite && ! entrada.isExhausted())
@@ -23,7 +27,7 @@ namespace copia
             }
 
             const auto resto = limite - v.escritos;
-            const auto pedir = resto >= tamanoBloque ? tamanoBloque : (int) resto + 1;
+            const auto pedir = resto >= tamano ? tamano : (int) resto + 1;
             const auto n = entrada.read (bloque, pedir);
 
             if (n <= 0)
@@ -45,10 +49,14 @@ namespace copia
     }
 
     juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
-                         const juce::File& destino, juce::int64 limite, juce::int64& escritos)
+                         const juce::File& destino, juce::int64 limite, juce::int64& escritos,
+                         const std::function<bool()>& seguir)
     {
-        const auto v = volcar (entrada, salida, limite);
+        const auto v = volcar (entrada, salida, limite, seguir);
         escritos = v.escritos;
+
+        if (v.cancelado)
+            return juce::Result::fail (mensajes::cancelado());
 
         // No flush(): JUCE's also syncs the file to disk (fsync, FlushFileBuffers),
         // which made unpacking and copying a bundle of thousands of files several

@@ -18,6 +18,9 @@ namespace copia
     // from a fast transfer (smaller reads each move the rest of that buffer).
     inline constexpr int tamanoBloque = 1 << 20;
 
+    // The smallest read, for a transfer of a bounded size (see volcar).
+    inline constexpr int bloqueMinimo = 1 << 16;
+
     struct Volcado
     {
         juce::int64 escritos = 0;
@@ -26,7 +29,8 @@ namespace copia
     };
 
     // Copies entrada into salida until entrada ends, reading at most limite
-    // bytes plus one (so that a caller notices more than it allowed). seguir,
+    // bytes plus one (so that a caller notices more than it allowed), in
+    // pieces of tamanoBloque, or less for a limit under 256 of those. seguir,
     // when given, is asked before every chunk; avance is told the bytes
     // written so far after each one. Stops at the first failed write.
     Volcado volcar (juce::InputStream& entrada, juce::OutputStream& salida,
@@ -34,9 +38,11 @@ namespace copia
                     const std::function<bool()>& seguir = {},
                     const std::function<void (juce::int64)>& avance = {});
 
-    // The same into a file, a failed write being a full disk.
+    // The same into a file, a failed write being a full disk and a stop of
+    // seguir "cancelado".
     juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
-                         const juce::File& destino, juce::int64 limite, juce::int64& escritos);
+                         const juce::File& destino, juce::int64 limite, juce::int64& escritos,
+                         const std::function<bool()>& seguir = {});
 
     // One file, checked for its full size once written. sincronizar forces it
     // to disk once, after its last byte (never per chunk).

@@ -17,6 +17,12 @@ juce::Result descargar (const juce::URL& direccion,
     if (flujo.entrada == nullptr || (flujo.estado != 0 && flujo.estado != 200))
         return juce::Result::fail (mensajes::http (flujo.estado, textoDireccion));
 
+    const auto maximo = limites.bytesMaximos > 0 ? limites.bytesMaximos : std::numeric_limits<juce::int64>::max();
+
+    // Refused before a byte is written when the server says it is too large.
+    if (flujo.longitud > maximo)
+        return juce::Result::fail (mensajes::descargaDemasiadoGrande (textoDireccion));
+
     destino.deleteFile();
     // Unbuffered: every chunk reaches the file when written, so its size can be
     // checked below without flush(), which in JUCE also syncs to disk.
@@ -34,11 +40,18 @@ juce::Result descargar (const juce::URL& direccion,
         recibidos = [&avance, total] (juce::int64 n) { avance (n, total); };
     }
 
-    const auto v = copia::volcar (*flujo.entrada, salida, std::numeric_limits<juce::int64>::max(), seguir, recibidos);
+    // At most maximo bytes reach the file, even for a moment; a body that
+    // goes on past them is noticed by one more byte, read and not written.
+    const auto v = copia::volcar (*flujo.entrada, salida, maximo - 1, seguir, recibidos);
     const auto leidos = v.escritos;
 
     if (v.cancelado)
         return juce::Result::fail (mensajes::cancelado());
+
+    char otro = 0;
+
+    if (leidos >= maximo && ! v.fallaEscritura && flujo.entrada->read (&otro, 1) > 0)
+        return juce::Result::fail (mensajes::descargaDemasiadoGrande (textoDireccion));
 
     if (v.fallaEscritura)
         return juce::Result::fail (mensajes::discoLleno (destino));

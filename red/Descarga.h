@@ -10,7 +10,10 @@
 // is told the bytes received of the length the server announced (else of
 // esperados, the size the catalogue gives; 0: unknown). The messages are
 // Spanish and shown as they are in both languages. A transfer that passes one
-// of the time limits fails like a lost connection ("HTTP 0: ").
+// of the time limits fails like a lost connection ("HTTP 0: "); one larger than
+// limites.bytesMaximos fails with "Descarga demasiado grande: " + address,
+// before a byte is written when the server announces it; no more than that
+// many bytes are ever written to destino.
 juce::Result descargar (const juce::URL& direccion,
                         const juce::File& destino,
                         std::function<bool()> seguir,

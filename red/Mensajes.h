@@ -12,6 +12,7 @@ namespace mensajes
     inline juce::String discoLleno (const juce::File& f)                  { return "Disco lleno: " + f.getFullPathName(); }
     inline juce::String descargaVacia (const juce::String& direccion)     { return utf8 ("Descarga vac\xc3\xad" "a: ") + direccion; }
     inline juce::String descargaIncompleta (const juce::String& direccion){ return "Descarga incompleta: " + direccion; }
+    inline juce::String descargaDemasiadoGrande (const juce::String& direccion) { return "Descarga demasiado grande: " + direccion; }
 
     // Unpacking and installing plugin packages.
     inline juce::String zipDanado (const juce::File& zip)                 { return utf8 ("Zip da\xc3\xb1" "ado: ") + zip.getFileName(); }
@@ -21,6 +22,8 @@ namespace mensajes
     inline juce::String sumaDistinta (const juce::String& paquete)       { return "El paquete " + paquete + " no coincide con su sha256 del cat" + utf8 ("\xc3\xa1") + "logo"; }
     inline juce::String nombreNoValido (const juce::String& nombre)       { return utf8 ("Nombre no v\xc3\xa1" "lido en el cat\xc3\xa1" "logo: ") + nombre; }
     inline juce::String sinSumaFirmada (const juce::String& entrada)      { return utf8 ("El cat\xc3\xa1" "logo firmado no da sha256 y bytes de ") + entrada; }
+    inline juce::String nombreNoValidoEnZip (const juce::String& ruta)    { return utf8 ("Nombre no v\xc3\xa1" "lido en el zip: ") + ruta; }
+    inline juce::String rutaDemasiadoLarga (const juce::String& ruta)     { return "Ruta demasiado larga en el zip: " + ruta; }
 
     // Replacing the manager with a new one.
     inline juce::String noTrae (const juce::String& paquete, const juce::File& programa) { return paquete + " no trae " + programa.getFileName(); }

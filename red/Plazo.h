@@ -20,6 +20,10 @@ namespace red
 
         // Fails when the whole transfer, connection included, takes longer. 0: no limit.
         juce::int64 plazoTotalMs = 0;
+
+        // A download to disk fails when the server announces or sends more
+        // bytes than this, having written at most this many. 0: no limit.
+        juce::int64 bytesMaximos = 0;
     };
 
     // The catalogue and the pictures of a check: small, so two minutes each.

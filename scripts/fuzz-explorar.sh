@@ -11,7 +11,7 @@ bash "$raiz/scripts/instalar-dependencias.sh" clang libclang-rt-14-dev llvm
 bash "$raiz/scripts/saneadores.sh" compilar
 
 objetivos=("$@")
-[ ${#objetivos[@]} -eq 0 ] && objetivos=(LeerCatalogo CompararVersiones VersionBundle NombreArchivo LeerZip)
+[ ${#objetivos[@]} -eq 0 ] && objetivos=(LeerCatalogo CompararVersiones VersionBundle NombreArchivo LeerZip LecturaImagen)
 dir="$raiz/build-asan/fuzz"
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$raiz/tests/saneadores/ubsan.supp
@@ -21,6 +21,7 @@ for objetivo in "${objetivos[@]}"; do
               -artifact_prefix="$dir/fallos/$objetivo-")
     [ -f "$raiz/tests/fuzz/$objetivo.dict" ] && opciones+=(-dict="$raiz/tests/fuzz/$objetivo.dict")
     [ "$objetivo" = LeerCatalogo ] && opciones+=(-max_len=16384)
+    [ "$objetivo" = LecturaImagen ] && opciones+=(-max_len=16384)
     mkdir -p "$dir/explorar/$objetivo" "$dir/fallos"
     echo "== fuzz_$objetivo for ${SEGUNDOS:-600} s"
     "$raiz/build-asan/tests/fuzz/fuzz_$objetivo" "${opciones[@]}" \

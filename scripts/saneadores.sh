@@ -46,6 +46,9 @@ fuzz() {  # objetivo
                     -artifact_prefix="$dir/fallos/$objetivo-")
     [ -f "$raiz/tests/fuzz/$objetivo.dict" ] && opciones+=(-dict="$raiz/tests/fuzz/$objetivo.dict")
     [ "$objetivo" = LeerCatalogo ] && opciones+=(-max_len=16384)
+    # Pictures up to 16 KB: enough for every header, small enough that a
+    # mutated picture decodes in milliseconds.
+    [ "$objetivo" = LecturaImagen ] && opciones+=(-max_len=16384)
     rm -rf "$corpus"
     mkdir -p "$corpus" "$dir/fallos"
     if "$raiz/build-asan/tests/fuzz/fuzz_$objetivo" "${opciones[@]}" \
@@ -70,7 +73,7 @@ fi
 if pide fuzz; then
     echo "== Fuzzing: seeds and ${RONDAS_FUZZ:-100000} fixed-seed runs per target, two at a time"
     fallos=0
-    for par in "LeerCatalogo CompararVersiones" "VersionBundle NombreArchivo" "LeerZip FechaUTC"; do
+    for par in "LeerCatalogo CompararVersiones" "VersionBundle NombreArchivo" "LeerZip LecturaImagen" "FechaUTC"; do
         pids=()
         for objetivo in $par; do
             fuzz "$objetivo" &
@@ -87,5 +90,5 @@ if pide tsan; then
     compilar build-tsan thread
     echo "== ThreadSanitizer: worker, job and network tests"
     (cd "$raiz/build-tsan" && "${pantalla[@]}" ctest --output-on-failure -j "$(nproc)" \
-        -R '^(Ventanas|Botones|Descargas|Redirecciones|Comprobar|Instal|GestorNuevo|BotonGestorNuevo|Colocacion|Paquetes|Firmad)[A-Za-z]*\.')
+        -R '^(Ventanas|Botones|Descargas|Redirecciones|Comprobar|Instal|GestorNuevo|BotonGestorNuevo|Colocacion|Paquetes|Firmad|Cotas)[A-Za-z]*\.')
 fi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,82 @@ namespace prueba
         }
 
         zip.replaceWithData (datos.getData(), datos.getSize());
+    }
+
+    // Rewrites a zip of one entry so that its central directory lists that
+    // entry copias times, named ruta + "0", ruta + "1"..., all at the one local
+    // header and its data: a small file that unpacks to copias times the entry
+    // (what "unzip -t" calls a possible zip bomb).
+    inline void solaparEntradas (const juce::File& zip, int copias, const juce::String& ruta)
+    {
+        juce::MemoryBlock datos;
+        zip.loadFileAsData (datos);
+        const auto* b = static_cast<const juce::uint8*> (datos.getData());
+        size_t c = 0;
+
+        while (c + 46 <= datos.getSize() && ! (b[c] == 'P' && b[c + 1] == 'K' && b[c + 2] == 1 && b[c + 3] == 2))
+            ++c;
+
+        juce::MemoryOutputStream salida;
+        salida.write (b, c);
+
+        for (int k = 0; k < copias; ++k)
+        {
+            const auto nombre = ruta + juce::String (k);
+            juce::MemoryBlock registro (b + c, 46);
+            auto* r = static_cast<juce::uint8*> (registro.getData());
+            const auto largo = (int) nombre.getNumBytesAsUTF8();
+            r[28] = (juce::uint8) largo;
+            r[29] = (juce::uint8) (largo >> 8);
+            r[30] = r[31] = r[32] = r[33] = 0;   // no extra field, no comment
+            salida.write (registro.getData(), registro.getSize());
+            salida.write (nombre.toRawUTF8(), (size_t) largo);
+        }
+
+        const auto tamano = (int) (salida.getPosition() - (juce::int64) c);
+        salida.write ("PK\x05\x06\0\0\0\0", 8);
+        salida.writeShort ((short) copias);
+        salida.writeShort ((short) copias);
+        salida.writeInt (tamano);
+        salida.writeInt ((int) c);
+        salida.writeShort (0);
+        zip.replaceWithData (salida.getData(), salida.getDataSize());
+    }
+
+    // A zip of one entry at ruta holding bytes zeros, deflated (1 GiB is
+    // about 1 MB), beside the entries given.
+    inline void crearZipDeCeros (const juce::File& zip, const juce::String& ruta, juce::int64 bytes, const Entradas& otras = {})
+    {
+        struct Ceros final : public juce::InputStream
+        {
+            explicit Ceros (juce::int64 n) : total (n) {}
+            juce::int64 getTotalLength() override     { return total; }
+            bool isExhausted() override               { return posicion >= total; }
+            juce::int64 getPosition() override        { return posicion; }
+            bool setPosition (juce::int64 p) override { posicion = p; return true; }
+
+            int read (void* destino, int n) override
+            {
+                const auto k = (int) juce::jmin ((juce::int64) n, total - posicion);
+                std::memset (destino, 0, (size_t) juce::jmax (0, k));
+                posicion += juce::jmax (0, k);
+                return juce::jmax (0, k);
+            }
+
+            juce::int64 total, posicion = 0;
+        };
+
+        juce::ZipFile::Builder constructor;
+        constructor.addEntry (new Ceros (bytes), 6, ruta, juce::Time::getCurrentTime());
+
+        for (const auto& [r, texto] : otras)
+            constructor.addEntry (new juce::MemoryInputStream (texto.toRawUTF8(), texto.getNumBytesAsUTF8(), true), 6, r,
+                                  juce::Time::getCurrentTime());
+
+        zip.getParentDirectory().createDirectory();
+        zip.deleteFile();
+        juce::FileOutputStream salida (zip);
+        constructor.writeToStream (salida, nullptr);
     }
 
     // Makes a file undeletable for the object's life, as an open host holds a

@@ -1,6 +1,7 @@
 #include "gestor/Comprobacion.h"
 #include "gestor/Imagenes.h"
 #include "Ayudas.h"
+#include "Fotos.h"
 #include "ServidorPrueba.h"
 #include <gtest/gtest.h>
 
@@ -13,13 +14,38 @@ TEST (Imagenes, NombreDelArchivoEnLaCache)
     const auto cache = carpetaImagenes();
     EXPECT_EQ (cache, (s.carpeta / "home/.config/Vorquelindra/Gestor/imagenes"));
 
-    EXPECT_EQ (archivoImagen ("https://cdn.x.com/img/a.png"), cache.getChildFile ("cdn.x.com_img_a.png"));
-    EXPECT_EQ (archivoImagen ("https://x.com/a.png?v=2&t=1"), cache.getChildFile ("x.com_a.pngv=2&t=1"));
-    EXPECT_EQ (archivoImagen ("HTTPS://x.com/b.png"), cache.getChildFile ("x.com_b.png"));
+    // One file per resource: the scheme and the host in either case name the
+    // same one; anything else that differs is another address.
+    struct Caso { const char* a; const char* b; bool misma; };
+    const Caso casos[] = {
+        { "https://cdn.x.com/img/a.png",  "HTTPS://CDN.X.COM/img/a.png",  true },
+        { "https://x.com/a.png",          "Https://x.Com/a.png",          true },
+        { "https://u:P@x.com/a.png",      "https://u:P@X.COM/a.png",      true },
+        { "http://x.com/a.png",           "https://x.com/a.png",          false },
+        { "HTTP://x.com/a.png",           "https://x.com/a.png",          false },
+        { "https://x.com/a.png",          "https://x.com/A.png",          false },
+        { "https://x.com/a/b.png",        "https://x.com/a_b.png",        false },
+        { "https://x.com/a.png?v=2",      "https://x.com/a.png?v=3",      false },
+        { "https://x.com/a.png?v=2",      "https://x.com/a.pngv=2",       false },
+        { "https://u:p@x.com/a.png",      "https://u:P@x.com/a.png",      false },
+    };
 
-    // Names that would point at the cache folder itself, its parent or home.
-    for (auto* mala : { "", "sin-esquema", "https://", "x://..", "x://.", "x://~", "x://~user" })
-        EXPECT_EQ (archivoImagen (mala), juce::File()) << mala;
+    for (const auto& c : casos)
+        EXPECT_EQ (archivoImagen (c.a) == archivoImagen (c.b), c.misma) << c.a << " / " << c.b;
+
+    // Always a file of 64 hexadecimal digits directly in the cache, whatever
+    // the address: never the cache folder itself, its parent or home, and
+    // never too long for Windows.
+    const auto larga = "https://x.com/" + juce::String::repeatedString ("a/", 2000) + "b.png";
+
+    for (const auto& mala : { juce::String(), juce::String ("sin-esquema"), juce::String ("https://"), juce::String ("x://.."),
+                              juce::String ("x://."), juce::String ("x://~"), juce::String ("x://~user"), larga })
+    {
+        const auto f = archivoImagen (mala);
+        EXPECT_EQ (f.getParentDirectory(), cache) << mala;
+        EXPECT_EQ (f.getFileName().length(), 64) << mala;
+        EXPECT_TRUE (f.getFileName().containsOnly ("0123456789abcdef")) << mala;
+    }
 }
 
 TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
@@ -31,9 +57,14 @@ TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
     auto cortada = Respuesta::texto ("PN");
     cortada.longitudAnunciada = 500;
     servidor.poner ("/cortada.png", cortada);
+    servidor.poner ("/enorme.png", Respuesta::datos (prueba::pngNegro (30000, 30000)));
+    servidor.poner ("/enorme.jpg", Respuesta::datos (prueba::jpeg (64, 32, juce::Colours::red, { 30000, 30000 })));
+    auto sinFin = Respuesta::datos (prueba::png());
+    sinFin.sinFin = true;
+    servidor.poner ("/sinfin.png", sinFin);
 
     Catalogo c;
-    for (auto* ruta : { "/a.png", "/a.png", "/falta.png", "/cortada.png", "/pagina.png", "" })
+    for (auto* ruta : { "/a.png", "/a.png", "/falta.png", "/cortada.png", "/pagina.png", "/enorme.png", "/enorme.jpg", "/sinfin.png", "" })
     {
         Plugin p;
         p.imagen = *ruta ? servidor.direccion (ruta) : juce::String();
@@ -50,6 +81,10 @@ TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
     EXPECT_FALSE (archivoImagen (servidor.direccion ("/cortada.png")).exists());
     EXPECT_FALSE (archivoImagen (servidor.direccion ("/pagina.png")).exists()) << "a page is not a picture";
 
+    // A small file of a huge picture, and a picture without end, never enter it.
+    for (auto* ruta : { "/enorme.png", "/enorme.jpg", "/sinfin.png" })
+        EXPECT_FALSE (archivoImagen (servidor.direccion (ruta)).exists()) << ruta;
+
     juce::StringArray nombres;
     for (auto& f : carpetaImagenes().findChildFiles (juce::File::findFiles, false))
         nombres.add (f.getFileName());
@@ -60,6 +95,23 @@ TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
     EXPECT_EQ (servidor.peticiones ("/a.png"), 1) << "a cached picture is never fetched again";
     EXPECT_EQ (servidor.peticiones ("/falta.png"), 2) << "a failed one is tried at the next check";
     EXPECT_EQ (servidor.peticiones ("/pagina.png"), 2) << "so is one that was not a picture";
+}
+
+// What killed transfers left in the cache (partial files, up to the byte
+// budget each) and names of earlier versions go before the next fetch.
+TEST (Imagenes, LoQueDejoUnaDescargaCortadaSeVaAlEmpezar)
+{
+    prueba::Sandbox s;
+    const auto buena = prueba::guardar (archivoImagen ("https://x.com/a.png"), prueba::png());
+    const auto parte = prueba::guardar (buena.getSiblingFile (buena.getFileName() + ".1234-9f3a5c0e.part"),
+                                        juce::MemoryBlock (1 << 20, true));
+    const auto vieja = prueba::guardar (carpetaImagenes().getChildFile ("x.com_a.png"), prueba::png());
+
+    limpiarImagenes();
+
+    EXPECT_TRUE (buena.existsAsFile());
+    EXPECT_FALSE (parte.exists());
+    EXPECT_FALSE (vieja.exists());
 }
 
 TEST (Comprobar, DesdeArchivoYDesdeDireccion)
@@ -151,5 +203,5 @@ TEST (Comprobar, UTF8RotoDeLaRedSeLeeComoElDeUnArchivo)
     const auto c = leerCatalogo (analizarCatalogo (deRed), "Windows");
     ASSERT_EQ (c.plugins.size(), 1);
     EXPECT_EQ (c.plugins[0].id, juce::String::fromUTF8 ("\xc3\xad"));   // 0xed in Windows-1252
-    EXPECT_EQ (archivoImagen (c.plugins[0].imagen).getFileName(), juce::String::fromUTF8 ("x\xc3\x80_a.png"));
+    EXPECT_EQ (c.plugins[0].imagen, juce::String::fromUTF8 ("https://x\xc3\x80/a.png"));
 }

@@ -75,6 +75,43 @@ TEST_F (Descargas, FallosConSusMensajes)
     EXPECT_EQ (r.getErrorMessage(), "No se puede escribir " + sinCarpeta.getFullPathName());
 }
 
+// A download with a byte ceiling: a server that announces more is refused
+// before a byte is written; one that sends more (an endless body) is cut at
+// the ceiling, and no more than the ceiling is left on disk.
+TEST_F (Descargas, UnTopeDeBytes)
+{
+    constexpr juce::int64 tope = 1 << 20;
+    red::Limites limites;
+    limites.bytesMaximos = tope;
+
+    auto sinFin = Respuesta::datos (bytesDePrueba (100000));
+    sinFin.sinFin = true;
+    servidor.poner ("/sinfin", sinFin);
+    servidor.poner ("/anunciada", Respuesta::datos (bytesDePrueba ((size_t) tope + 1)));
+    servidor.poner ("/justa", Respuesta::datos (bytesDePrueba ((size_t) tope)));
+    auto sinLongitud = Respuesta::datos (bytesDePrueba ((size_t) tope + 5000));
+    sinLongitud.sinLongitud = true;
+    servidor.poner ("/sinlongitud", sinLongitud);
+
+    prueba::escribir (destino, "previo");
+    const auto anunciada = servidor.direccion ("/anunciada");
+    auto r = descargar (juce::URL (anunciada), destino, {}, nullptr, {}, 0, limites);
+    EXPECT_EQ (r.getErrorMessage(), "Descarga demasiado grande: " + anunciada);
+    EXPECT_EQ (destino.loadFileAsString(), "previo") << "refused before a byte was written";
+
+    for (auto* ruta : { "/sinfin", "/sinlongitud" })
+    {
+        const auto direccion = servidor.direccion (ruta);
+        r = descargar (juce::URL (direccion), destino, {}, nullptr, {}, 0, limites);
+        EXPECT_EQ (r.getErrorMessage(), "Descarga demasiado grande: " + direccion);
+        EXPECT_LE (destino.getSize(), tope) << ruta;
+    }
+
+    r = descargar (juce::URL (servidor.direccion ("/justa")), destino, {}, nullptr, {}, 0, limites);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (destino.getSize(), tope);
+}
+
 TEST_F (Descargas, LaDireccionDelMensajeNoLlevaParametros)
 {
     const auto r = descargar (juce::URL (servidor.direccion ("/falta")).withParameter ("k", "v"), destino, {});

@@ -6,31 +6,11 @@
 #include "Ayudas.h"
 #include "Paquetes.h"
 #include "ServidorPrueba.h"
+#include "Volumen.h"
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 namespace
 {
-    // A small tmpfs over a folder, for as long as the object lives.
-    struct DiscoPequeno
-    {
-        DiscoPequeno (const juce::File& carpeta, const char* tamano) : punto (carpeta)
-        {
-            punto.createDirectory();
-            ok = ::mount ("tmpfs", punto.getFullPathName().toRawUTF8(), "tmpfs", 0,
-                          (juce::String ("size=") + tamano).toRawUTF8()) == 0;
-        }
-
-        ~DiscoPequeno()
-        {
-            if (ok)
-                ::umount2 (punto.getFullPathName().toRawUTF8(), MNT_DETACH);
-        }
-
-        juce::File punto;
-        bool ok = false;
-    };
-
     // 600 kB that deflate cannot shrink.
     juce::String ruido()
     {
@@ -47,7 +27,7 @@ namespace
 TEST (DiscoLleno, DescargarDescomprimirEInstalarLoNotan)
 {
     prueba::CarpetaTemporal t;
-    DiscoPequeno disco (t / "lleno", "256k");
+    prueba::DiscoPequeno disco (t / "lleno", "256k");
 
     if (! disco.ok)
         GTEST_SKIP() << "no tmpfs can be mounted here";

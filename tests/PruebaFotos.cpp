@@ -4,6 +4,7 @@
 #include "ui/Textos.h"
 #include "gestor/Imagenes.h"
 #include "Ayudas.h"
+#include "Fotos.h"
 #include "Pixeles.h"
 #include "ServidorPrueba.h"
 #include <gtest/gtest.h>
@@ -276,6 +277,37 @@ TEST_F (VentanaFotos, LaCapturaEsperaALasFotosALaVista)
     const auto imagen = juce::ImageFileFormat::loadFrom (captura);
     ASSERT_EQ (imagen.getWidth(), 2200);
     EXPECT_COLOR (pixeles::en (imagen, 20 + 100, 116 + 60), 0xffff0000) << "card 0's picture";
+}
+
+// A catalogue whose pictures are small files of huge pictures shows those
+// cards with their initials; nothing of them enters the cache, and what a
+// killed transfer left there goes before any fetch.
+TEST_F (VentanaFotos, LasFotosEnormesQuedanEnSuInicial)
+{
+    prueba::Servidor servidor;
+    servidor.poner ("/enorme.png", Respuesta::datos (prueba::pngNegro (30000, 30000)));
+    servidor.poner ("/enorme.jpg", Respuesta::datos (prueba::jpeg (64, 32, juce::Colours::red, { 30000, 30000 })));
+    servidor.poner ("/a.jpg", Respuesta::datos (prueba::jpeg (700, 320, juce::Colours::red)));
+    const juce::StringArray imagenes { servidor.direccion ("/enorme.png"), servidor.direccion ("/enorme.jpg"), servidor.direccion ("/a.jpg") };
+    servidor.poner ("/catalogo.json", Respuesta::texto (catalogo (imagenes)));
+
+    const auto resto = prueba::guardar (gestor::archivoImagen (imagenes[0]).getSiblingFile ("0123.99-abcdef01.part"),
+                                        juce::MemoryBlock (1 << 20, true));
+
+    Ventana v (servidor.direccion ("/catalogo.json"));
+    ASSERT_TRUE (prueba::esperar ([&] { return v.tarjetas.size() == 3 && v.fotosVisiblesListas(); }));
+
+    for (int i : { 0, 1 })
+    {
+        EXPECT_EQ (v.tarjetas[i]->estadoFoto, Tarjeta::EstadoFoto::fallida) << i;
+        EXPECT_FALSE (v.tarjetas[i]->foto.isValid()) << i;
+        EXPECT_FALSE (gestor::archivoImagen (imagenes[i]).exists()) << i;
+    }
+
+    EXPECT_TRUE (cargada (*v.tarjetas[2]));
+    EXPECT_NEAR (v.tarjetas[2]->foto.getPixelAt (5, 5).getRed(), 0xff, 4);
+    EXPECT_FALSE (resto.exists());
+    EXPECT_EQ (gestor::carpetaImagenes().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
 TEST_F (VentanaFotos, LaAyudaSoloMientrasElPunteroEstaEncima)

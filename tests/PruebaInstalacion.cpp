@@ -433,6 +433,41 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnaDescarga)
     prueba::esperar ([] { return false; }, 100);   // the callbacks find no window
 }
 
+// Closing the window during a long unpack (1 GiB of zeros from a 1 MB
+// package) ends it at once: the unpacking asks the worker's keep-going flag
+// between entries and between the pieces of each.
+TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnDesempaqueLargo)
+{
+    prueba::crearZipDeCeros (catalogo.getSiblingFile ("Nuevo-1.0.zip"), "Nuevo/Nuevo.vst3/Contents/ceros.bin", 1 << 30,
+                             prueba::entradasBundle ("Nuevo/Nuevo.vst3", "1.0"));
+
+    const auto desempaque = [this]
+    {
+        for (const auto& c : s.comunes.findChildFiles (juce::File::findDirectories, false, ".Vorquelindra-preparacion-*"))
+            return c.getChildFile ("nuevo/Nuevo/Nuevo.vst3/Contents/ceros.bin");
+
+        return juce::File();
+    };
+
+    auto v = std::make_unique<Ventana> (catalogo.getFullPathName());
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (*v); }));
+    tarjetaDe (*v, "nuevo").boton.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return desempaque().getSize() > 0; }, 60000));
+
+    const int forzados = Ventana::finalesForzados;
+    const auto inicio = juce::Time::getMillisecondCounterHiRes();
+    v.reset();
+    const auto ms = juce::Time::getMillisecondCounterHiRes() - inicio;
+    RecordProperty ("cierre_ms", juce::String (ms, 0).toStdString());
+
+    EXPECT_EQ (Ventana::finalesForzados, forzados) << "the worker ended without being killed";
+    EXPECT_LT (ms, 4000.0) << "the unpack did not stop at its next piece";
+    EXPECT_EQ (desempaque(), juce::File()) << "the unpacking folder is gone";
+    EXPECT_FALSE (s.vst3.getChildFile ("Nuevo.vst3").exists());
+    EXPECT_FALSE (trabajo.exists());
+    prueba::esperar ([] { return false; }, 100);   // the callbacks find no window
+}
+
 // While bytes flow, a bar over the footer rule shows how much has come; idle,
 // there is none. The server holds the package at about 35 % and 75 % of its
 // body. A read that the pause cuts short is reported once it is whole, so the

@@ -5,6 +5,7 @@
 #include "red/Mensajes.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
+#include "install/Suma.h"
 #include <gtest/gtest.h>
 
 // Names and fields from the catalogue that used to be read wrongly.
@@ -65,6 +66,62 @@ TEST (CamposDelCatalogo, TipoEquivocadoYNulosLeenSuValorPorDefecto)
     ASSERT_EQ (p.novedades.size(), 1);
     EXPECT_EQ (p.novedades[0].version, "");
     EXPECT_EQ (p.novedades[0].es, "nota");
+}
+
+// JSON writes a character beyond U+FFFF as two escapes (Python writes every
+// emoji so); JUCE's parser took each half as a character of its own.
+TEST (CamposDelCatalogo, LosParesDeSustitutosSonUnCaracter)
+{
+    struct Caso { const char* json; const char* texto; };
+    const Caso casos[] = {
+        { R"("a\ud83d\ude00b")",         "a\xf0\x9f\x98\x80" "b" },   // U+1F600
+        { R"("\uD834\uDD1E")",           "\xf0\x9d\x84\x9e" },        // U+1D11E, capitals
+        { R"("\ud83d\ude00\ud83d\ude01")", "\xf0\x9f\x98\x80\xf0\x9f\x98\x81" },
+        { R"("x\ud800y")",               "x\xef\xbf\xbd" "y" },        // a lone high half: U+FFFD
+        { R"("x\udc00y")",               "x\xef\xbf\xbd" "y" },        // a lone low half
+        { R"("\ud83d\u0041")",           "\xef\xbf\xbd" "A" },         // a high half before another character
+        { R"("\ud83d")",                 "\xef\xbf\xbd" },             // at the end
+        { R"("\\ud83d")",                "\\ud83d" },                  // an escaped backslash: no escape
+        { R"('\ud83d\ude00')",           "\xf0\x9f\x98\x80" },        // single quotes, as JUCE reads them
+        { R"("\u00e9\u0000!")",          "\xc3\xa9!" },                // other escapes as before
+    };
+
+    for (const auto& c : casos)
+    {
+        const auto documento = gestor::analizarCatalogo (utf8 (R"({ "plugins": [ { "nombre": )") + utf8 (c.json)
+                                                         + R"(, "sistemas": { "Windows": {} } } ] })");
+        ASSERT_TRUE (documento.isObject()) << c.json;
+        const auto nombre = gestor::leerCatalogo (documento, "Windows").plugins[0].nombre;
+        EXPECT_EQ (nombre, utf8 (c.texto)) << c.json;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (nombre.toRawUTF8(), (int) nombre.getNumBytesAsUTF8())) << c.json;
+    }
+}
+
+// A checksum that was given is checked: whatever its type, a value that is
+// not a checksum matches no package, and only a missing one is not checked.
+TEST (CamposDelCatalogo, UnSha256QueNoEsTextoNuncaCoincide)
+{
+    prueba::CarpetaTemporal t;
+    prueba::escribir (t / "paquete.zip", "PK");
+
+    for (auto* valor : { "[]", "[\"a\"]", "{}", "null", "\"\"", "\"  \"", "true", "12", "\"xyz\"" })
+    {
+        for (const bool delGestor : { false, true })
+        {
+            const auto documento = gestor::analizarCatalogo (
+                juce::String (R"({ "gestor": { "sistemas": { "Windows": { "archivo": "g.zip", "sha256": )") + valor + R"( } } },
+                                   "plugins": [ { "id": "a", "sistemas": { "Windows": { "sha256": )" + valor + " } } } ] }");
+            ASSERT_TRUE (documento.isObject()) << valor;
+            const auto c = gestor::leerCatalogo (documento, "Windows");
+            const auto suma = delGestor ? c.sha256Gestor : c.plugins[0].sha256;
+            EXPECT_TRUE (suma.isNotEmpty()) << valor;
+            EXPECT_TRUE (comprobarSuma (t / "paquete.zip", suma, "paquete.zip").failed()) << valor;
+        }
+    }
+
+    const auto c = gestor::leerCatalogo (gestor::analizarCatalogo (R"({ "plugins": [ { "sistemas": { "Windows": {} } } ] })"), "Windows");
+    EXPECT_TRUE (c.plugins[0].sha256.isEmpty());
+    EXPECT_TRUE (comprobarSuma (t / "paquete.zip", c.plugins[0].sha256, "paquete.zip").wasOk());
 }
 
 namespace

@@ -1,4 +1,6 @@
 #include "install/Paquete.h"
+#include "gestor/NombreArchivo.h"
+#include "plataforma/Plataforma.h"
 #include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "Ayudas.h"
@@ -160,6 +162,84 @@ TEST_F (Paquetes, MuchasEntradasComoUnaTrasOtra)
                 for (const auto& [ruta, texto] : c.entradas)
                     ASSERT_EQ (carpeta.getChildFile (ruta).loadFileAsString(), texto) << ruta;
         }
+    }
+}
+
+// Windows takes no file path past 259 UTF-16 units and no folder past 247:
+// every entry must fit where it is unpacked, and where it lies in a bundle,
+// below its plugin folder under the name the bundle has while it is staged
+// there (.<bundle>.nuevo-<id>), the longest it gets.
+TEST_F (Paquetes, CadaRutaCabeDondeSeDescomprimeYDondeSeInstala)
+{
+    const auto largo = [] (const juce::File& f) { return gestor::longitudWindows (f.getFullPathName()); };
+    const DestinosBundles destinos { t / ("Common Files/" + juce::String::repeatedString ("v", 60)), aax };
+    // Below which base an entry of A.vst3 is staged: <VST3>/.A.vst3.nuevo-<id>/... is
+    // base + 1 + its path in the package.
+    const auto enBundle = largo (destinos.vst3) + 1 + gestor::longitudWindows (".nuevo-" + plataforma::identificadorUnico());
+    const auto suelto = largo (carpeta);
+    ASSERT_GT (enBundle, suelto + 10) << "the bundle's place is the longer one here";
+
+    // A name that makes the entry's path (below base, after prefijo) hasta units long.
+    const auto nombre = [] (int base, const juce::String& prefijo, int hasta)
+    {
+        return prefijo + juce::String::repeatedString ("n", hasta - base - 1 - gestor::longitudWindows (prefijo));
+    };
+    const auto maxA = gestor::rutaMaximaArchivo, maxC = gestor::rutaMaximaCarpeta;
+
+    struct Caso { juce::String ruta; bool cabe; };
+    const Caso casos[] = {
+        { nombre (enBundle, "A.vst3/Contents/", maxA), true },
+        { nombre (enBundle, "A.vst3/Contents/", maxA + 1), false },
+        { nombre (enBundle, "A.vst3/Contents/", maxC) + "/f", true },
+        { nombre (enBundle, "A.vst3/Contents/", maxC + 1) + "/f", false },
+        { nombre (enBundle, "A.vst3/Contents/", maxC + 1) + "/", false },
+        { nombre (suelto, "otros/", maxA), true },
+        { nombre (suelto, "otros/", maxA + 1), false },
+        { nombre (suelto, "otros/" + utf8 ("\xf0\x9f\x98\x80"), maxA), true },   // two UTF-16 units
+        { nombre (suelto, "otros/" + utf8 ("\xf0\x9f\x98\x80"), maxA + 1), false },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.ruta);
+        carpeta.deleteRecursively();
+        prueba::crearZip (zip, { { c.ruta, "x" } });
+
+        const auto r = descomprimirPaquete (zip, carpeta, {}, false, {}, destinos);
+
+        if (c.cabe)
+        {
+            ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+            EXPECT_TRUE (carpeta.getChildFile (c.ruta).exists());
+        }
+        else
+        {
+            EXPECT_TRUE (r.getErrorMessage().startsWith ("Ruta demasiado larga en el zip: ")) << r.getErrorMessage();
+            EXPECT_FALSE (carpeta.exists()) << "nothing written";
+        }
+    }
+
+    // Without the plugin folders, only where it is unpacked counts.
+    carpeta.deleteRecursively();
+    prueba::crearZip (zip, { { nombre (enBundle, "A.vst3/Contents/", maxA + 1), "x" } });
+    EXPECT_TRUE (descomprimirPaquete (zip, carpeta).wasOk());
+}
+
+// Unpacking can be stopped between entries and between the pieces of one:
+// closing the window ends a long unpack at once.
+TEST_F (Paquetes, SeguirDetieneElDesempaque)
+{
+    prueba::crearZipDeCeros (zip, "A.vst3/Contents/grande.bin", 256 << 20,
+                             { { "A.vst3/Contents/a.txt", "a" }, { "A.vst3/Contents/b.txt", "b" } });
+
+    for (const int preguntas : { 1, 3, 10 })
+    {
+        carpeta.deleteRecursively();
+        std::atomic<int> hechas { 0 };
+        const auto r = descomprimirPaquete (zip, carpeta, {}, false, [&] { return ++hechas < preguntas; });
+
+        EXPECT_EQ (r.getErrorMessage(), mensajes::cancelado()) << preguntas;
+        EXPECT_LT (carpeta.getChildFile ("A.vst3/Contents/grande.bin").getSize(), 16 << 20) << "stopped within the entry";
     }
 }
 

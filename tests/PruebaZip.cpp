@@ -2,6 +2,7 @@
 #include "install/Paquete.h"
 #include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
+#include "gestor/NombreArchivo.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
 #include <gtest/gtest.h>
@@ -220,6 +221,80 @@ TEST_F (Zips, EntradasCifradasOEnlacesSeRechazan)
         EXPECT_EQ (versionInstalada(), "1.0");
     }
    #endif
+}
+
+namespace
+{
+    // Nothing of an install left beside the plugin folders, and only the old bundle in them.
+    void nadaCambio (Zips& z)
+    {
+        EXPECT_EQ (z.versionInstalada(), "1.0");
+        EXPECT_EQ (z.viejo.getChildFile ("Contents/x86_64-win/Eco.vst3").loadFileAsString(), "binario 1.0");
+        EXPECT_EQ (z.s.vst3.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+        EXPECT_FALSE (z.s.aax.exists());
+        EXPECT_TRUE (z.s.comunes.findChildFiles (juce::File::findDirectories, false, ".Vorquelindra-preparacion-*").isEmpty());
+    }
+}
+
+// Windows takes some names for devices (with any extension), drops a trailing
+// dot or space and reads ":" as a stream: an entry path with such a component
+// anywhere is refused before anything is written.
+TEST_F (Zips, NombresQueWindowsNoPuedeTenerSeRechazan)
+{
+    const juce::String rutas[] = {
+        bundleEco + "/Contents/CON",
+        bundleEco + "/Contents/aux.txt",
+        bundleEco + "/Contents/COM1.dll",
+        bundleEco + "/nul/dentro.txt",
+        bundleEco + "/CON/",
+        "Eco 2.0./Eco.vst3/Contents/a",
+        bundleEco + "/Contents/a.",
+        bundleEco + "/Contents/trail ",
+        bundleEco + "/Contents/x:y",
+        bundleEco + "/Contents/Resources/ads.txt:stream",
+        bundleEco + "/Contents/a*b",
+        bundleEco + "/Contents/pre\"gunta",
+        bundleEco + "/Contents/tab\tulado",
+        bundleEco + "//Contents/doble",
+    };
+
+    for (const auto& ruta : rutas)
+    {
+        SCOPED_TRACE (ruta);
+        prueba::crearZip (zip(), prueba::juntar (prueba::entradasBundle (bundleEco, "2.0"), { { ruta, "x" } }));
+
+        EXPECT_EQ (instalar().getErrorMessage(), mensajes::nombreNoValidoEnZip (ruta));
+        nadaCambio (*this);
+    }
+}
+
+// A path Windows cannot hold is refused before anything is written, however
+// deep (a 20 KB package of 10,000 levels once held the install for minutes).
+// The exact limits are in Paquetes.CadaRutaCabeDondeSeDescomprimeYDondeSeInstala.
+TEST_F (Zips, RutasQueWindowsNoPuedeTenerSeRechazan)
+{
+    for (const auto& ruta : { bundleEco + "/Contents/" + juce::String::repeatedString ("n", 300),
+                              juce::String::repeatedString ("d/", 10000) + "f" })
+    {
+        SCOPED_TRACE (ruta.length());
+        prueba::crearZip (zip(), prueba::juntar (prueba::entradasBundle (bundleEco, "2.0"), { { ruta, "x" } }));
+
+        const auto r = instalar();
+        EXPECT_TRUE (r.getErrorMessage().startsWith ("Ruta demasiado larga en el zip: " + ruta.substring (0, 100))) << r.getErrorMessage();
+        EXPECT_LE (r.getErrorMessage().length(), 200) << "a long path is named by its start";
+        nadaCambio (*this);
+    }
+}
+
+// Entries whose data overlap (40 of them on one block) would unpack far more
+// than the file holds: refused before anything is written.
+TEST_F (Zips, EntradasQueCompartenDatosSeRechazan)
+{
+    prueba::crearZip (zip(), { { bundleEco + "/Contents/parte", juce::String::repeatedString ("a", 100000) } });
+    prueba::solaparEntradas (zip(), 40, bundleEco + "/Contents/parte");
+
+    EXPECT_EQ (instalar().getErrorMessage(), mensajes::zipDanado (zip()));
+    nadaCambio (*this);
 }
 
 TEST (Sumas, Sha256DeUnArchivo)

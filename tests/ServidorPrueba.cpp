@@ -158,7 +158,7 @@ namespace prueba
         for (auto& clave : r.cabeceras.getAllKeys())
             cabecera << clave << ": " << r.cabeceras[clave] << "\r\n";
 
-        if (! r.sinLongitud)
+        if (! r.sinLongitud && ! r.sinFin)
             cabecera << "Content-Length: " << (r.longitudAnunciada >= 0 ? r.longitudAnunciada : (juce::int64) r.cuerpo.getSize()) << "\r\n";
 
         cabecera << "Connection: close\r\n\r\n";
@@ -234,6 +234,9 @@ namespace prueba
             }
 
             enviado += (size_t) n;
+
+            if (r.sinFin && enviado == r.cuerpo.getSize() && ! threadShouldExit())
+                enviado = 0;
         }
     }
 }

@@ -22,6 +22,7 @@ namespace prueba
         std::vector<size_t> pausas;          // body offsets to wait at until Servidor::soltar
         std::shared_ptr<std::atomic<bool>> retener;   // when set: the body waits while it holds true
         int goteo = 0;                       // > 0: the body trickles, this many bytes every 50 ms
+        bool sinFin = false;                 // the body over and over until the client hangs up (no length)
 
         static Respuesta texto (const juce::String& t, int estado = 200);
         static Respuesta datos (const juce::MemoryBlock& m);

@@ -1,6 +1,7 @@
 #include "ui/CargadorFotos.h"
 #include "ui/Tarjeta.h"
 #include "gestor/Imagenes.h"
+#include "gestor/LecturaImagen.h"
 #include "plataforma/Plataforma.h"
 
 CargadorFotos::CargadorFotos (int numeroHilos)
@@ -86,6 +87,11 @@ void CargadorFotos::nuevaRonda (const juce::StringArray& imagenes, bool local)
     avisoDescarga.notify_all();
 }
 
+juce::Image CargadorFotos::leer (const juce::File& archivo, int ancho, int alto)
+{
+    return aTamano (gestor::decodificarImagen (archivo, ancho, alto), ancho, alto);
+}
+
 juce::Image CargadorFotos::aTamano (const juce::Image& foto, int ancho, int alto)
 {
     if (! foto.isValid() || ancho <= 0 || alto <= 0)
@@ -106,7 +112,7 @@ CargadorFotos::Descarga CargadorFotos::asegurar (const juce::String& imagen, Hil
     if (fallidas.count (imagen) != 0)
         return Descarga::fallida;
 
-    // No other thread touches this address (and its part file) meanwhile.
+    // No other thread fetches this address meanwhile: one transfer per address.
     enCurso.insert (imagen);
     const auto local = catalogoLocal;
     lock.unlock();
@@ -144,9 +150,16 @@ void CargadorFotos::trabajar (Hilo& hilo)
     // The first thread only decodes, one picture at a time: a large picture
     // takes its whole size in memory while it is decoded, and the allocator
     // keeps such blocks per thread, so decoding on every thread would hold
-    // that much on each of them. The message thread keeps a core.
+    // that much on each of them. The message thread keeps a core. It first
+    // clears what killed transfers left in the cache; no fetch starts before.
     if (&hilo == hilos.getFirst())
     {
+        lock.unlock();
+        gestor::limpiarImagenes();
+        lock.lock();
+        cacheLimpia = true;
+        avisoDescarga.notify_all();
+
         while (! salir)
         {
             if (porDecodificar.empty())
@@ -158,7 +171,7 @@ void CargadorFotos::trabajar (Hilo& hilo)
             const auto p = std::move (porDecodificar.front());
             porDecodificar.pop_front();
             lock.unlock();
-            entregar (p, aTamano (juce::ImageFileFormat::loadFrom (gestor::archivoImagen (p.imagen)), p.ancho, p.alto));
+            entregar (p, leer (gestor::archivoImagen (p.imagen), p.ancho, p.alto));
             lock.lock();
         }
 
@@ -167,6 +180,12 @@ void CargadorFotos::trabajar (Hilo& hilo)
 
     while (! salir)
     {
+        if (! cacheLimpia)
+        {
+            avisoDescarga.wait (lock);
+            continue;
+        }
+
         const auto libre = [this] (const juce::String& imagen) { return enCurso.count (imagen) == 0; };
 
         // The cards' pictures first, oldest request first.

@@ -12,12 +12,16 @@ class Tarjeta;
 
 // Fetches pictures into the cache and decodes them for the cards, on a few
 // threads of its own, so that neither the message thread nor the window's
-// worker ever waits on a picture. Results reach a card only as a posted
-// callback that carries the card's safe pointer and values.
+// worker ever waits on a picture. The fetchers only fetch (a picture is
+// judged by its header); one thread decodes, each picture once, at the size
+// its card draws. Results reach a card only as a posted callback that carries
+// the card's safe pointer and values.
 class CargadorFotos
 {
 public:
-    // numeroHilos: one decodes, the others fetch (at least one).
+    // numeroHilos: one decodes, the others fetch (at least one). Eight
+    // transfers at once: JUCE's HTTP stream waits 100 ms before each one
+    // sends a byte, so many small pictures need several in flight.
     explicit CargadorFotos (int numeroHilos = 9);
     ~CargadorFotos();
 
@@ -49,6 +53,10 @@ public:
     // as it is when it is no larger than that. Pure; any thread.
     static juce::Image aTamano (const juce::Image& foto, int ancho, int alto);
 
+    // A cached picture decoded (within the picture budgets) and scaled as
+    // above; null when it cannot be had. Any thread.
+    static juce::Image leer (const juce::File& archivo, int ancho, int alto);
+
 private:
     struct Hilo : public juce::Thread
     {
@@ -63,8 +71,8 @@ private:
     static void entregar (const Pedido& p, const juce::Image& foto);
 
     // Fetches imagen into the cache unless it is there or failed this round.
-    // Called with the lock held and no other thread on the same address; the
-    // lock is released during the transfer.
+    // Called with the lock held and no other thread on the same address (one
+    // transfer per address); the lock is released during the transfer.
     enum class Descarga { lista, fallida };
     Descarga asegurar (const juce::String& imagen, Hilo& hilo, std::unique_lock<std::mutex>& lock);
 
@@ -77,6 +85,7 @@ private:
     std::set<juce::String> enCurso, fallidas;
     bool salir = false;
     bool catalogoLocal = false;
+    bool cacheLimpia = false;   // fetching waits until the decoder thread has cleared the cache
     juce::OwnedArray<Hilo> hilos;
 
     JUCE_DECLARE_NON_COPYABLE (CargadorFotos)

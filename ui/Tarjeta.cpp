@@ -58,8 +58,7 @@ void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
         // A card is always narrower than two grid columns and its picture area
         // is 150 high: twice 660 x 150 is all a 2x capture can show of it.
         const auto archivo = gestor::archivoImagen (plugin.imagen);
-        foto = (plugin.imagen.isNotEmpty() && archivo.existsAsFile()) ? CargadorFotos::aTamano (juce::ImageFileFormat::loadFrom (archivo),
-                                                                                                              4 * diseno::anchoColumna, 300)
+        foto = (plugin.imagen.isNotEmpty() && archivo.existsAsFile()) ? CargadorFotos::leer (archivo, 4 * diseno::anchoColumna, 300)
                                                                       : juce::Image();
         fotoDe = plugin.imagen;
     }

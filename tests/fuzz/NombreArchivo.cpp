@@ -1,6 +1,6 @@
-// Catalogue texts that become file names: a picture address names a file in
-// the picture cache, and a name that passes the plain-name check stays one
-// file directly inside its folder.
+// Texts from outside that become file names: a picture address names a file
+// in the picture cache, a name that passes the plain-name check stays one
+// file directly inside its folder, and a package entry's path below it.
 #include "Entrada.h"
 #include "gestor/Imagenes.h"
 #include "gestor/NombreArchivo.h"
@@ -13,12 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
     const auto texto = fuzz::comoArchivo (datos, tamano);
 
     const auto imagen = gestor::archivoImagen (texto);
-
-    if (imagen != juce::File())
-    {
-        fuzz::exigir (imagen.getParentDirectory() == cache);
-        fuzz::exigir (gestor::esNombreSimple (imagen.getFileName()));
-    }
+    fuzz::exigir (imagen.getParentDirectory() == cache);
+    fuzz::exigir (gestor::esNombreSimple (imagen.getFileName()) && imagen.getFileName().length() == 64);
 
     if (gestor::esNombreSimple (texto))
     {
@@ -26,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
         fuzz::exigir (hijo.getParentDirectory() == carpeta);
         fuzz::exigir (hijo.getFileName() == texto);
     }
+
+    // A package entry's path whose every component is plain stays below its folder.
+    if (gestor::esRutaSimple (texto))
+        fuzz::exigir (carpeta.getChildFile (texto).isAChildOf (carpeta));
 
     return 0;
 }

@@ -19,8 +19,8 @@ find_library(VORQUELINDRA_ZLIB NAMES libz.a REQUIRED)
 # WinTrust and CryptoAPI come with Windows (the last two check signatures), and
 # so does BCrypt (package checksums).
 target_include_directories(vorquelindra_juce PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
-# Pictures are judged and JPEGs decoded with libjpeg itself (gestor/LecturaImagen.cpp).
-target_include_directories(vorquelindra_gestor PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
+# Pictures are judged and decoded with libpng and libjpeg themselves (gestor/LecturaImagen.cpp).
+target_include_directories(vorquelindra_gestor SYSTEM PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
 target_link_libraries(vorquelindra_juce PUBLIC
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libpng16.a"
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libjpeg.a"
@@ -28,8 +28,9 @@ target_link_libraries(vorquelindra_juce PUBLIC
 target_link_libraries(vorquelindra_plataforma PUBLIC wintrust crypt32 bcrypt rstrtmgr)
 
 # The package unpacker's libzip, static (scripts/dependencias-windows.sh).
-target_include_directories(vorquelindra_install PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
-target_compile_definitions(vorquelindra_install PRIVATE ZIP_STATIC)
+# As system headers, as on Linux: libzip's own header shadows a name. Its
+# zipconf.h says ZIP_STATIC itself.
+target_include_directories(vorquelindra_install SYSTEM PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
 target_link_libraries(vorquelindra_install PRIVATE
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libzip.a" "${VORQUELINDRA_ZLIB}" advapi32)
 

@@ -111,28 +111,25 @@ namespace gestor
                                        && (d.image_height + 2 * divisor - 1) / (2 * divisor) >= (unsigned int) alto)
                         divisor *= 2;
 
-                d.out_color_space = JCS_RGB;
+                // Rows straight into the picture: JUCE's RGB pixels are B, G, R in memory.
+                d.out_color_space = JCS_EXT_BGR;
                 d.scale_num = 1;
                 d.scale_denom = divisor;
 
                 if (! empezar (d, errores.salto) || d.output_components != 3)
                     return {};
 
-                const auto w = (int) d.output_width, h = (int) d.output_height;
-                juce::Image imagen (juce::Image::RGB, w, h, false);
-                juce::HeapBlock<JSAMPLE> fila ((size_t) w * 3);
+                juce::Image imagen (juce::Image::RGB, (int) d.output_width, (int) d.output_height, false);
 
                 {
                     const juce::Image::BitmapData pixeles (imagen, juce::Image::BitmapData::writeOnly);
 
-                    for (int y = 0; y < h; ++y)
-                    {
-                        if (! leerFila (d, errores.salto, fila.get()))
-                            return {};
+                    if (pixeles.pixelStride != 3)
+                        return {};
 
-                        for (int x = 0; x < w; ++x)
-                            pixeles.setPixelColour (x, y, juce::Colour (fila[3 * x], fila[3 * x + 1], fila[3 * x + 2]));
-                    }
+                    for (int y = 0; y < pixeles.height; ++y)
+                        if (! leerFila (d, errores.salto, pixeles.getLinePointer (y)))
+                            return {};
                 }
 
                 return imagen;

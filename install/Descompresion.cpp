@@ -1,4 +1,5 @@
 #include "install/Paquete.h"
+#include "install/Reemplazo.h"
 #include "install/DirectorioZip.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
@@ -156,53 +157,6 @@ namespace
         return true;
     }
 
-    // Whether Windows can make the entry (a folder when esCarpeta) below a
-    // folder whose path is largoBase UTF-16 units long: the entry within the
-    // file or folder limit, the folder that holds it within the folder limit.
-    bool cabe (int largoBase, const juce::String& ruta, bool esCarpeta)
-    {
-        const auto largo = largoBase + 1 + gestor::longitudWindows (ruta);
-
-        if (esCarpeta)
-            return largo <= gestor::rutaMaximaCarpeta;
-
-        const auto corte = ruta.lastIndexOfAnyOf ("/\\");
-        const auto carpeta = corte < 0 ? largoBase : largoBase + 1 + gestor::longitudWindows (ruta.substring (0, corte));
-        return largo <= gestor::rutaMaximaArchivo && carpeta <= gestor::rutaMaximaCarpeta;
-    }
-
-    // The same where the entry will be installed, when it lies in a bundle:
-    // in the plugin folder, below the bundle's name while it is staged beside
-    // its place (install/Reemplazo.h), the longest name the bundle takes.
-    bool cabeInstalada (const juce::String& ruta, bool esCarpeta, const DestinosBundles& destinos, int largoSufijo)
-    {
-        for (int desde = 0;;)
-        {
-            const auto hasta = ruta.indexOfAnyOf ("/\\", desde);
-
-            // The last name is a folder only in a folder's own entry.
-            if (hasta < 0 && ! esCarpeta)
-                return true;
-
-            const auto nombre = ruta.substring (desde, hasta < 0 ? ruta.length() : hasta);
-            const bool aax = nombre.endsWithIgnoreCase (".aaxplugin");
-
-            if (aax || nombre.endsWithIgnoreCase (".vst3"))
-            {
-                const auto destino = aax ? destinos.aax : destinos.vst3;
-                const auto base = gestor::longitudWindows (destino.getFullPathName()) + 2 + gestor::longitudWindows (nombre) + largoSufijo;
-
-                return hasta < 0 ? base <= gestor::rutaMaximaCarpeta
-                                 : cabe (base, ruta.substring (hasta + 1), esCarpeta);
-            }
-
-            if (hasta < 0)
-                return true;
-
-            desde = hasta + 1;
-        }
-    }
-
     // What unpacking takes on disk, about: each file its size in 4 KiB
     // blocks, each folder one block.
     juce::int64 enDisco (const zip_stat_t& st, bool esCarpeta)
@@ -322,9 +276,11 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
     std::vector<zip_stat_t> entradas ((size_t) n);
     std::vector<juce::String> rutas ((size_t) n);
     std::vector<EntradaCentral> centrales ((size_t) n);
-    const auto largoCarpeta = gestor::longitudWindows (carpeta.getFullPathName());
-    const auto largoSufijo = gestor::longitudWindows (".nuevo-" + plataforma::identificadorUnico());
-    const bool conDestinos = destinos.vst3 != juce::File() || destinos.aax != juce::File();
+    LugaresPaquete lugares;
+    lugares.carpeta = carpeta.getFullPathName();
+    lugares.vst3 = destinos.vst3 == juce::File() ? juce::String() : destinos.vst3.getFullPathName();
+    lugares.aax = destinos.aax == juce::File() ? juce::String() : destinos.aax.getFullPathName();
+    lugares.id = plataforma::identificadorUnico();
     juce::int64 bytes = 0, ocupa = 0;
 
     for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
@@ -347,8 +303,7 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
 
         if (ruta.isNotEmpty())
         {
-            if (! cabe (largoCarpeta, sinFinal, esCarpeta)
-                 || (conDestinos && ! cabeInstalada (sinFinal, esCarpeta, destinos, largoSufijo)))
+            if (rutaQueNoCabe (sinFinal, esCarpeta, lugares).isNotEmpty())
                 return juce::Result::fail (mensajes::rutaDemasiadoLarga (recortada (ruta)));
 
             // Plain names only ("..", a drive, a leading separator are not):
@@ -499,4 +454,100 @@ juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpe
     }
 
     return juce::Result::ok();
+}
+
+namespace
+{
+    // Whether Windows can make the path (a folder when esCarpeta): the path
+    // within the file or folder limit, the folder that holds it within the
+    // folder limit.
+    bool cabe (const juce::String& completa, bool esCarpeta, int largoCarpeta)
+    {
+        const auto largo = gestor::longitudWindows (completa);
+        return esCarpeta ? largo <= gestor::rutaMaximaCarpeta
+                         : largo <= gestor::rutaMaximaArchivo && largoCarpeta <= gestor::rutaMaximaCarpeta;
+    }
+
+    // The path of ruta ('/' between names) below base, and whether it fits.
+    juce::String noCabeBajo (const juce::String& base, const juce::String& ruta, bool esCarpeta, juce::juce_wchar separador)
+    {
+        const auto completa = base + separador + ruta.replaceCharacter ('/', separador);
+        const auto corte = ruta.lastIndexOfChar ('/');
+        const auto carpeta = corte < 0 ? base : base + separador + ruta.substring (0, corte).replaceCharacter ('/', separador);
+        return cabe (completa, esCarpeta, gestor::longitudWindows (carpeta)) ? juce::String() : completa;
+    }
+}
+
+juce::String rutaQueNoCabe (const juce::String& rutaDada, bool esCarpeta, const LugaresPaquete& lugares)
+{
+    // Windows takes either separator.
+    const auto ruta = rutaDada.replaceCharacter ('\\', '/');
+
+    if (auto donde = noCabeBajo (lugares.carpeta, ruta, esCarpeta, lugares.separador); donde.isNotEmpty())
+        return donde;
+
+    if (lugares.vst3.isEmpty() && lugares.aax.isEmpty())
+        return {};
+
+    // The first bundle on the path goes to its plugin folder whole: what lies
+    // below it lies below its staged name first, then below its own.
+    for (int desde = 0;;)
+    {
+        const auto hasta = ruta.indexOfChar (desde, '/');
+
+        // The last name is a folder only in a folder's own entry.
+        if (hasta < 0 && ! esCarpeta)
+            return {};
+
+        const auto nombre = ruta.substring (desde, hasta < 0 ? ruta.length() : hasta);
+        const bool aax = nombre.endsWithIgnoreCase (".aaxplugin");
+
+        if (aax || nombre.endsWithIgnoreCase (".vst3"))
+        {
+            const auto& plugins = aax ? lugares.aax : lugares.vst3;
+            const auto resto = hasta < 0 ? juce::String() : ruta.substring (hasta + 1);
+
+            for (const auto& bundle : { nombrePreparado (nombre, lugares.id), nombre })
+            {
+                const auto base = plugins + lugares.separador + bundle;
+
+                if (auto donde = resto.isEmpty() ? (cabe (base, true, 0) ? juce::String() : base)
+                                                 : noCabeBajo (base, resto, esCarpeta, lugares.separador);
+                    donde.isNotEmpty())
+                    return donde;
+            }
+
+            return {};
+        }
+
+        if (hasta < 0)
+            return {};
+
+        desde = hasta + 1;
+    }
+}
+
+std::optional<juce::StringArray> rutasDelPaquete (const juce::File& zip)
+{
+    int error = 0;
+    Zip archivo (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error));
+
+    if (archivo == nullptr)
+        return std::nullopt;
+
+    juce::StringArray rutas;
+    const auto n = zip_get_num_entries (archivo.get(), 0);
+
+    for (zip_int64_t i = 0; i < n; ++i)
+    {
+        zip_stat_t st;
+        zip_stat_init (&st);
+
+        if (zip_stat_index (archivo.get(), (zip_uint64_t) i, 0, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0)
+            return std::nullopt;
+
+        rutas.add (rutaDe (st));
+    }
+
+    return rutas;
 }

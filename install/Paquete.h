@@ -1,6 +1,7 @@
 #pragma once
 
 #include "red/Red.h"
+#include <optional>
 
 // Plugin packages: zip archives holding ".vst3" and ".aaxplugin" bundle folders
 // at any depth. Both routines block and run on the worker thread only; their
@@ -14,6 +15,28 @@ struct DestinosBundles
 {
     juce::File vst3, aax;
 };
+
+// Where a package's entries go, as paths of the system that will hold them
+// (each in its own form: a Windows one can be checked from Linux).
+struct LugaresPaquete
+{
+    juce::String carpeta;      // the unpacking folder
+    juce::String vst3, aax;    // the plugin folders; both empty: not checked
+    juce::String id;           // the job's part of the bundles' staged names
+    juce::juce_wchar separador = juce::File::getSeparatorChar();
+};
+
+// The first path on an entry's way in that Windows could not hold (a file's
+// full path within rutaMaximaArchivo, a folder's within rutaMaximaCarpeta):
+// where it is unpacked and, inside a bundle, where the bundle is staged
+// (install/Reemplazo.h) and where it is installed; empty when all fit.
+// ruta: the entry's path inside the package, '/' between names; esCarpeta:
+// the entry is a folder.
+juce::String rutaQueNoCabe (const juce::String& ruta, bool esCarpeta, const LugaresPaquete& lugares);
+
+// The entries' paths as the package stores them (a folder's ends in '/');
+// none when it cannot be read as a zip.
+std::optional<juce::StringArray> rutasDelPaquete (const juce::File& zip);
 
 // Unpacks the zip into carpeta, overwriting what is there. The zip is left in place.
 // Refused before anything is written ("Zip dañado: " unless said otherwise):

@@ -63,9 +63,14 @@ namespace
         return std::nullopt;
     }
 
+    juce::String oculto (const juce::String& bundle, const juce::String& clase, const juce::String& id)
+    {
+        return "." + bundle + "." + clase + "-" + id;
+    }
+
     juce::File hermano (const juce::File& destino, const juce::String& clase, const juce::String& id)
     {
-        return destino.getSiblingFile ("." + destino.getFileName() + "." + clase + "-" + id);
+        return destino.getSiblingFile (oculto (destino.getFileName(), clase, id));
     }
 
     // A bundle of thousands of files goes several files at a time: each
@@ -439,9 +444,19 @@ juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& desti
     return reemplazarBundles ({ Traslado { bundle, destino, mover } });
 }
 
+juce::String nombrePreparado (const juce::String& bundle, const juce::String& id)
+{
+    return oculto (bundle, "nuevo", id);
+}
+
+juce::String nombrePreparacion (const juce::String& id)
+{
+    return prefijoPreparacion + id;
+}
+
 juce::File carpetaPreparacion (const juce::File& carpetaVST3)
 {
-    return carpetaVST3.getSiblingFile (prefijoPreparacion + plataforma::identificadorUnico());
+    return carpetaVST3.getSiblingFile (nombrePreparacion (plataforma::identificadorUnico()));
 }
 
 void recuperarInstalacion (const juce::File& carpetaVST3, const juce::File& carpetaAAX)

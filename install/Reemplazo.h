@@ -41,6 +41,12 @@ juce::Result reemplazarBundles (const juce::Array<Traslado>& traslados);
 // One bundle alone.
 juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover = false);
 
+// The name a bundle is staged under beside its destination: ".<bundle>.nuevo-<id>".
+juce::String nombrePreparado (const juce::String& bundle, const juce::String& id);
+
+// The name of a job's unpacking folder: ".Vorquelindra-preparacion-<id>".
+juce::String nombrePreparacion (const juce::String& id);
+
 // A folder of this job alone for unpacking packages, beside the VST3 folder:
 //   <parent of the VST3 folder>/.Vorquelindra-preparacion-<id>
 // On the plugin folders' volume, so that unpacked bundles reach their place by

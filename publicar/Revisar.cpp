@@ -17,11 +17,9 @@ namespace publicar
 {
     namespace
     {
-        // Windows' paths hold 259 characters (MAX_PATH, 260, less the end
-        // mark), under its usual Common Files folder; the part of every job's
-        // names that is its own is at most a 10-digit process id and 8
-        // hexadecimal digits (plataforma::identificadorUnico).
-        constexpr int rutaMaxima = 259;
+        // Windows' usual Common Files folder; the part of every job's names
+        // that is its own is at most a 10-digit process id and 8 hexadecimal
+        // digits (plataforma::identificadorUnico).
         const juce::String comunesWindows ("C:\\Program Files\\Common Files");
         const juce::String idMasLargo ("4294967295-ffffffff");
 
@@ -49,12 +47,6 @@ namespace publicar
         {
             const auto t = v.toString();
             return v.isString() && t.length() == 7 && t.startsWithChar ('#') && t.substring (1).containsOnly ("0123456789abcdefABCDEF");
-        }
-
-        // The length Windows counts: UTF-16 units.
-        int largo (const juce::String& ruta)
-        {
-            return (int) (juce::CharPointer_UTF16::getBytesRequiredFor (ruta.getCharPointer()) / 2);
         }
 
         juce::String enWindows (const juce::String& ruta)
@@ -165,28 +157,39 @@ namespace publicar
             }
         };
 
-        // The longest path a package's install goes through on Windows.
-        struct Rutas
+        // Every path of the package that Windows could not hold on its way in,
+        // under Windows' own Common Files folder and the longest job id, by
+        // the program's own rule (install/Paquete.h).
+        void revisarRutas (const juce::String& id, const juce::File& paquete, Faltas& faltas)
         {
-            juce::String mayor;
+            const auto comunes = plataforma::carpetaArchivosComunes();
+            const auto enComunesWindows = [&] (const juce::File& f) { return comunesWindows + "\\" + enWindows (f.getRelativePathFrom (comunes)); };
 
-            void ver (const juce::String& ruta)
-            {
-                if (largo (ruta) > largo (mayor))
-                    mayor = ruta;
-            }
+            LugaresPaquete lugares;
+            lugares.carpeta = comunesWindows + "\\" + nombrePreparacion (idMasLargo) + "\\" + id;
+            lugares.vst3 = enComunesWindows (gestor::carpetaVST3());
+            lugares.aax = enComunesWindows (gestor::carpetaAAX());
+            lugares.id = idMasLargo;
+            lugares.separador = '\\';
 
-            // Everything under carpeta, by its path relative to carpeta.
-            void bajo (const juce::File& carpeta, const std::function<void (const juce::String&)>& cada)
+            for (const auto& ruta : rutasDelPaquete (paquete).value_or (juce::StringArray()))
             {
-                for (const auto& e : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFilesAndDirectories))
-                    cada (enWindows (e.getFile().getRelativePathFrom (carpeta)));
+                const auto esCarpeta = ruta.endsWithChar ('/');
+
+                if (const auto larga = rutaQueNoCabe (esCarpeta ? ruta.dropLastCharacters (1) : ruta, esCarpeta, lugares);
+                    larga.isNotEmpty())
+                {
+                    faltas.add (paquete.getFileName() + ": a path of " + juce::String (gestor::longitudWindows (larga))
+                                + " characters on the way in (Windows takes " + juce::String (gestor::rutaMaximaArchivo)
+                                + ", " + juce::String (gestor::rutaMaximaCarpeta) + " for a folder): " + larga);
+                    return;
+                }
             }
-        };
+        }
 
         // What installing one Windows plugin package would do, done in a
         // folder of our own with the program's unpacker and installer: the
-        // installed bundles' versions and the paths on the way.
+        // paths on the way, the installed bundles' versions.
         void probarInstalacion (const Entrada& e, const juce::File& paquete, Faltas& faltas)
         {
             const auto donde = paquete.getFileName();
@@ -196,6 +199,14 @@ namespace publicar
 
             if (! gestor::esNombreSimple (id))
                 return;   // reported with the shape
+
+            // A path this system's unpacker might still take, in its own
+            // folders, would not install on Windows.
+            const auto antes = faltas.size();
+            revisarRutas (id, paquete, faltas);
+
+            if (faltas.size() > antes)
+                return;
 
             const auto prueba = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                     .getChildFile ("vorquelindra-publicar-" + plataforma::identificadorUnico());
@@ -214,19 +225,8 @@ namespace publicar
                 return;
             }
 
-            // The names the program gives its folders, as they read on Windows.
-            const auto comunes = plataforma::carpetaArchivosComunes();
-            const auto nombrePreparacion = carpetaPreparacion (gestor::carpetaVST3()).getFileName()
-                                               .upToLastOccurrenceOf ("-", false, false)
-                                               .upToLastOccurrenceOf ("-", true, false) + idMasLargo;
-            Rutas rutas;
-            rutas.bajo (desempaque, [&] (const juce::String& ruta)
-                        { rutas.ver (comunesWindows + "\\" + nombrePreparacion + "\\" + id + "\\" + ruta); });
-
-            for (const auto& [instalados, destino] : { std::pair (vst3, gestor::carpetaVST3()), std::pair (aax, gestor::carpetaAAX()) })
+            for (const auto& instalados : { vst3, aax })
             {
-                const auto carpetaWindows = comunesWindows + "\\" + enWindows (destino.getRelativePathFrom (comunes));
-
                 for (const auto& b : instalados.findChildFiles (juce::File::findDirectories, false))
                 {
                     const auto instalada = gestor::versionDeBundle (b);
@@ -235,22 +235,12 @@ namespace publicar
                         faltas.add (donde + ": " + b.getFileName() + " has no version in moduleinfo.json or Info.plist");
                     else if (gestor::compararVersiones (instalada, version) != 0)
                         faltas.add (donde + ": " + b.getFileName() + " says version " + instalada + ", the catalogue " + version);
-
-                    // In place, and staged beside it as install/Reemplazo.h names it.
-                    const auto enSuSitio = carpetaWindows + "\\" + b.getFileName();
-                    const auto preparado = carpetaWindows + "\\." + b.getFileName() + ".nuevo-" + idMasLargo;
-                    rutas.ver (enSuSitio);
-                    rutas.ver (preparado);
-                    rutas.bajo (b, [&] (const juce::String& ruta) { rutas.ver (enSuSitio + "\\" + ruta); rutas.ver (preparado + "\\" + ruta); });
                 }
             }
 
             if (! vst3.getChildFile (bundle).isDirectory())
                 faltas.add (donde + ": no " + bundle + ", the bundle whose version the program reads");
 
-            if (largo (rutas.mayor) > rutaMaxima)
-                faltas.add (donde + ": a path of " + juce::String (largo (rutas.mayor)) + " characters on the way in (Windows takes "
-                            + juce::String (rutaMaxima) + "): " + rutas.mayor);
         }
     }
 

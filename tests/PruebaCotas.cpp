@@ -73,7 +73,7 @@ TEST (Cotas, UnVolumenPequenoNoSeLlena)
         p.bundle = "Eco";
         juce::Array<gestor::Plugin> lista;
         lista.add (p);
-        return instalarPlugins (lista, trabajo, paquetes.getFullPathName(), [] (const juce::String&) {}, {}, s.vst3, s.aax);
+        return instalarPlugins (lista, trabajo, paquetes.getFullPathName(), [] (const juce::String&) {}, {}, s.vst3, s.aax).resultado;
     };
 
     const auto desempaque = mensajes::discoLleno (s.comunes.getChildFile (".Vorquelindra-preparacion-"));

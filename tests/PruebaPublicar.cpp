@@ -196,7 +196,7 @@ TEST_F (Publicacion, RevisarEncuentraCadaFalta)
        #if ! JUCE_WINDOWS
         // Windows itself takes no such path in the test's own folders.
         { "a path over 260 characters", {}, [&] { prueba::escribir (carpetaLarga.getChildFile (largo + "/a.txt"), "x"); reempaquetar(); },
-          "Sala-2.0.zip: a path of 309 characters on the way in (Windows takes 259): "
+          "Sala-2.0.zip: a path of 303 characters on the way in (Windows takes 259, 247 for a folder): "
           "C:\\Program Files\\Common Files\\.Vorquelindra-preparacion-4294967295-ffffffff\\sala\\Sala.vst3\\Contents" },
        #endif
         { "a reused address with new bytes", {}, [&]

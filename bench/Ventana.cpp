@@ -725,10 +725,13 @@ namespace
 {
     // A first start fetches its pictures (the fetchers only fetch, one thread
     // decodes) and should take no more memory than a start that finds them
-    // cached: the peak of each, until every picture is in the cache.
+    // cached: the peak of each, until every picture is in the cache, taken as
+    // the highest of several starts (one start's peak depends on whether its
+    // decoding meets the first paint, so that a median moves by 10 MiB from
+    // one run of the figure to the next; the medians are shown beside it).
     bool medirMemoriaPrimerArranque()
     {
-        constexpr int fotos = 50, rondas = 3;
+        constexpr int fotos = 50, rondas = 5;
         prueba::Sandbox s;
         prueba::Servidor servidor;
         juce::MemoryBlock datos;
@@ -755,10 +758,14 @@ namespace
             tibio.push_back (pico());
         }
 
+        const auto mayor = [] (const std::vector<double>& v) { return *std::max_element (v.begin(), v.end()); };
+
         return medida::informar ("4b. Memory: first start with an empty picture cache, " + juce::String (fotos)
                                      + " pictures of 2000 x 2000 (PNG) on a loopback server, against the same start with them cached;"
-                                     " peak resident memory (VmHWM) until every picture is in the cache, median of " + juce::String (rondas),
-                                 "empty cache", medida::mediana (frio), "warm cache", medida::mediana (tibio), 1.2, "MiB");
+                                     " peak resident memory (VmHWM) until every picture is in the cache, highest of " + juce::String (rondas) + " starts",
+                                 "empty cache", mayor (frio), "warm cache", mayor (tibio), 1.2, "MiB",
+                                 { medida::linea ("empty cache, median", medida::mediana (frio), "MiB"),
+                                   medida::linea ("warm cache, median", medida::mediana (tibio), "MiB") });
     }
 }
 

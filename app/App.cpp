@@ -21,9 +21,9 @@ void App::initialise (const juce::String& lineaDeOrdenes)
 
     // A program file that an interrupted self-update or self-placement left
     // missing comes back before anything else.
-    repararGestor();
+    instalacion::repararGestor();
 
-    if (! opciones.hayCatalogo && ! opciones.hayCaptura && colocarGestor())
+    if (! opciones.hayCatalogo && ! opciones.hayCaptura && instalacion::colocarGestor())
     {
         quit();
         return;

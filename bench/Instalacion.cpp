@@ -8,6 +8,8 @@
 #include "install/Instalacion.h"
 #include <random>
 
+using namespace instalacion;
+
 namespace
 {
     constexpr int archivosGrandes = 5;
@@ -117,8 +119,7 @@ bool medirInstalacion (int rondas)
 
     const auto nuestra = [&]
     {
-        const auto r = instalarPlugins ({ plugin }, trabajo, servidor.direccion ("/"), [] (const juce::String&) {},
-                                        [] { return true; }, s.vst3, s.aax).resultado;
+        const auto r = instalarPlugins ({ plugin }, servidor.direccion ("/"), trabajo, { s.vst3, s.aax }).resultado;
         if (r.failed())
             fallo = r.getErrorMessage();
     };

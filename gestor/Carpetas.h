@@ -9,4 +9,12 @@ namespace gestor
 
     // The AAX folder: "Avid/Audio/Plug-Ins" under the Common Files folder.
     juce::File carpetaAAX();
+
+    // Both plugin folders, which detection reads and installs write into.
+    struct CarpetasPlugins
+    {
+        juce::File vst3, aax;
+
+        static CarpetasPlugins delSistema() { return { carpetaVST3(), carpetaAAX() }; }
+    };
 }

@@ -10,260 +10,260 @@
 #include "install/Reparacion.h"
 #include "red/Copia.h"
 
-LugaresGestor LugaresGestor::delSistema()
+namespace instalacion
 {
-    LugaresGestor l;
-    l.programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    l.copiaInstalada = plataforma::copiaInstalada();
-    l.accesoMenuInicio = plataforma::accesoMenuInicio();
-    l.accesoEscritorio = plataforma::accesoEscritorio();
-    l.carpetaActualizacion = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                 .getChildFile (prefijoActualizacion);
-    return l;
-}
-
-namespace
-{
-    // A program file is copied beside its destination under a name of the job
-    // alone (".nuevo-<id>") and forced to disk, then, once checked, renamed to
-    // ".listo-<id>": a ready copy is always whole, so the repair may put it in
-    // place; a copy still being written never is.
-    juce::File enCopia (const juce::File& programa, const juce::String& id) { return programa.getSiblingFile (programa.getFileName() + ".nuevo-" + id); }
-    juce::File listo (const juce::File& programa, const juce::String& id)   { return programa.getSiblingFile (programa.getFileName() + ".listo-" + id); }
-
-    // Copies of exactly the form above, with their job's id.
-    juce::Array<juce::File> preparados (const juce::File& programa, const juce::String& clase)
+    LugaresGestor LugaresGestor::delSistema()
     {
-        if (! programa.getParentDirectory().isDirectory())
-            return {};
-
-        const auto prefijo = programa.getFileName() + "." + clase + "-";
-        auto lista = programa.getParentDirectory().findChildFiles (juce::File::findFiles, false, prefijo + "*");
-        lista.removeIf ([&] (const juce::File& f)
-        {
-            return f.isSymbolicLink() || ! plataforma::esIdentificadorUnico (f.getFileName().substring (prefijo.length()));
-        });
-        return lista;
+        LugaresGestor l;
+        l.programa = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        l.copiaInstalada = plataforma::copiaInstalada();
+        l.accesoMenuInicio = plataforma::accesoMenuInicio();
+        l.accesoEscritorio = plataforma::accesoEscritorio();
+        l.carpetaActualizacion = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                     .getChildFile (prefijoActualizacion);
+        return l;
     }
 
-    // Repairs one program file's folder: a missing program file comes back
-    // from the set-aside ".old", else from a ready copy; staged copies go.
-    void repararPrograma (const juce::File& programa)
+    namespace
     {
-        const auto apartado = programaApartado (programa);
+        // A program file is copied beside its destination under a name of the job
+        // alone (".nuevo-<id>") and forced to disk, then, once checked, renamed to
+        // ".listo-<id>": a ready copy is always whole, so the repair may put it in
+        // place; a copy still being written never is.
+        juce::File enCopia (const juce::File& programa, const juce::String& id) { return programa.getSiblingFile (programa.getFileName() + ".nuevo-" + id); }
+        juce::File listo (const juce::File& programa, const juce::String& id)   { return programa.getSiblingFile (programa.getFileName() + ".listo-" + id); }
 
-        if (! programa.exists())
+        // Copies of exactly the form above, with their job's id.
+        juce::Array<juce::File> preparados (const juce::File& programa, const juce::String& clase)
         {
-            if (apartado.existsAsFile() && ! apartado.isSymbolicLink())
-                plataforma::renombrar (apartado, programa);
+            if (! programa.getParentDirectory().isDirectory())
+                return {};
 
-            for (const auto& f : preparados (programa, "listo"))
-                if (! programa.exists())
-                    plataforma::renombrar (f, programa);
+            const auto prefijo = programa.getFileName() + "." + clase + "-";
+            auto lista = programa.getParentDirectory().findChildFiles (juce::File::findFiles, false, prefijo + "*");
+            lista.removeIf ([&] (const juce::File& f)
+            {
+                return f.isSymbolicLink() || ! plataforma::esIdentificadorUnico (f.getFileName().substring (prefijo.length()));
+            });
+            return lista;
         }
 
-        for (const auto* clase : { "nuevo", "listo" })
-            for (const auto& f : preparados (programa, clase))
-                f.deleteFile();
+        // Repairs one program file's folder: a missing program file comes back
+        // from the set-aside ".old", else from a ready copy; staged copies go.
+        void repararPrograma (const juce::File& programa)
+        {
+            const auto apartado = programaApartado (programa);
 
-        if (programa.getParentDirectory().isDirectory())
-            plataforma::sincronizarCarpeta (programa.getParentDirectory());
+            if (! programa.exists())
+            {
+                if (apartado.existsAsFile() && ! apartado.isSymbolicLink())
+                    plataforma::renombrar (apartado, programa);
+
+                for (const auto& f : preparados (programa, "listo"))
+                    if (! programa.exists())
+                        plataforma::renombrar (f, programa);
+            }
+
+            for (const auto* clase : { "nuevo", "listo" })
+                for (const auto& f : preparados (programa, clase))
+                    f.deleteFile();
+
+            if (programa.getParentDirectory().isDirectory())
+                plataforma::sincronizarCarpeta (programa.getParentDirectory());
+        }
+
+        // Copies origen beside destino as a ready copy, whole, on disk, startable
+        // and, when fiable is given, trusted by it; whatever fails is removed.
+        // A trust check that fails gives fallaFiable.
+        juce::Result prepararCopia (const juce::File& origen, const juce::File& destino, const juce::String& id,
+                                    std::function<bool (const juce::File&)> fiable = {},
+                                    const juce::String& fallaFiable = {})
+        {
+            const auto copia = enCopia (destino, id);
+            auto r = copia::copiarArchivo (origen, copia, true);
+
+            if (r.wasOk() && (copia.getSize() != origen.getSize() || ! plataforma::hacerEjecutable (copia)))
+                r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
+
+            if (r.wasOk() && fiable && ! fiable (copia))
+                r = juce::Result::fail (fallaFiable);
+
+            pasos::paso ("programa copiado");
+
+            if (r.wasOk() && ! plataforma::renombrar (copia, listo (destino, id)))
+                r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
+
+            if (r.failed())
+                copia.deleteFile();
+            else
+                plataforma::sincronizarCarpeta (destino.getParentDirectory());
+
+            return r;
+        }
     }
 
-    // Copies origen beside destino as a ready copy, whole, on disk, startable
-    // and, when fiable is given, trusted by it; whatever fails is removed.
-    // A trust check that fails gives fallaFiable.
-    juce::Result prepararCopia (const juce::File& origen, const juce::File& destino, const juce::String& id,
-                                std::function<bool (const juce::File&)> fiable = {},
-                                const juce::String& fallaFiable = {})
+    void repararGestor (const LugaresGestor& lugares)
     {
-        const auto copia = enCopia (destino, id);
-        auto r = copia::copiarArchivo (origen, copia, true);
+        plataforma::CerrojoInstalacion cerrojo;
 
-        if (r.wasOk() && (copia.getSize() != origen.getSize() || ! plataforma::hacerEjecutable (copia)))
-            r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
+        if (! cerrojo.tomado())
+            return;
 
-        if (r.wasOk() && fiable && ! fiable (copia))
-            r = juce::Result::fail (fallaFiable);
+        repararPrograma (lugares.copiaInstalada);
 
-        pasos::paso ("programa copiado");
-
-        if (r.wasOk() && ! plataforma::renombrar (copia, listo (destino, id)))
-            r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
-
-        if (r.failed())
-            copia.deleteFile();
-        else
-            plataforma::sincronizarCarpeta (destino.getParentDirectory());
-
-        return r;
-    }
-}
-
-void repararGestor (const LugaresGestor& lugares)
-{
-    plataforma::CerrojoInstalacion cerrojo;
-
-    if (! cerrojo.tomado())
-        return;
-
-    repararPrograma (lugares.copiaInstalada);
-
-    if (lugares.programa != lugares.copiaInstalada)
-        repararPrograma (lugares.programa);
-}
-
-bool colocarGestor (const LugaresGestor& lugares)
-{
-    const auto& programa = lugares.programa;
-    const auto& copia = lugares.copiaInstalada;
-
-    if (programa.getFullPathName().equalsIgnoreCase (copia.getFullPathName()))
-        return false;
-
-    // Another instance installing or updating: carry on from here.
-    plataforma::CerrojoInstalacion cerrojo;
-
-    if (! cerrojo.tomado())
-        return false;
-
-    copia.getParentDirectory().createDirectory();
-
-    // The installed copy is replaced only by a whole, startable one, in one
-    // rename; until then (a full disk, a kill) it stays as it was. A running
-    // installed copy cannot be replaced on Windows: carry on here.
-    const auto id = plataforma::identificadorUnico();
-
-    if (prepararCopia (programa, copia, id).failed())
-        return false;
-
-    pasos::paso ("programa listo");
-
-    if (! plataforma::renombrar (listo (copia, id), copia))
-    {
-        listo (copia, id).deleteFile();
-        return false;
+        if (lugares.programa != lugares.copiaInstalada)
+            repararPrograma (lugares.programa);
     }
 
-    plataforma::sincronizarCarpeta (copia.getParentDirectory());
-    pasos::paso ("programa en su sitio");
-
-    plataforma::crearAcceso (lugares.accesoMenuInicio, copia, "Vorquelindra");
-    plataforma::crearAcceso (lugares.accesoEscritorio, copia, "Vorquelindra");
-
-    return plataforma::iniciar (copia);
-}
-
-namespace
-{
-    // The first file in the unpacked package named like the program file,
-    // letter case aside, at any depth: a folder of that name (as in
-    // Vorquelindra/Vorquelindra) is never taken for it.
-    juce::File buscarPrograma (const juce::File& carpeta, const juce::String& nombre)
+    bool colocarGestor (const LugaresGestor& lugares)
     {
-        for (const auto& elemento : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFiles))
-            if (elemento.getFile().getFileName().equalsIgnoreCase (nombre))
-                return elemento.getFile();
+        const auto& programa = lugares.programa;
+        const auto& copia = lugares.copiaInstalada;
 
-        return {};
+        if (programa.getFullPathName().equalsIgnoreCase (copia.getFullPathName()))
+            return false;
+
+        // Another instance installing or updating: carry on from here.
+        plataforma::CerrojoInstalacion cerrojo;
+
+        if (! cerrojo.tomado())
+            return false;
+
+        copia.getParentDirectory().createDirectory();
+
+        // The installed copy is replaced only by a whole, startable one, in one
+        // rename; until then (a full disk, a kill) it stays as it was. A running
+        // installed copy cannot be replaced on Windows: carry on here.
+        const auto id = plataforma::identificadorUnico();
+
+        if (prepararCopia (programa, copia, id).failed())
+            return false;
+
+        pasos::paso ("programa listo");
+
+        if (! plataforma::renombrar (listo (copia, id), copia))
+        {
+            listo (copia, id).deleteFile();
+            return false;
+        }
+
+        plataforma::sincronizarCarpeta (copia.getParentDirectory());
+        pasos::paso ("programa en su sitio");
+
+        plataforma::crearAcceso (lugares.accesoMenuInicio, copia, "Vorquelindra");
+        plataforma::crearAcceso (lugares.accesoEscritorio, copia, "Vorquelindra");
+
+        return plataforma::iniciar (copia);
     }
-}
 
-juce::Result actualizarGestor (const juce::String& base,
-                               const juce::String& nombrePaquete,
-                               const juce::File& carpetaActualizacion,
-                               const juce::File& programa,
-                               const juce::String& clavePublica,
-                               std::function<bool()> seguir,
-                               red::Cancelacion* cancelacion,
-                               const red::Avance& avance,
-                               const juce::String& sha256)
-{
-    // The name comes from the network and is joined to a folder and an address:
-    // refuse it before anything is deleted or written.
-    if (! gestor::esNombreSimple (nombrePaquete))
-        return juce::Result::fail (mensajes::nombreNoValido (nombrePaquete));
-
-    carpetaActualizacion.deleteRecursively();
-    carpetaActualizacion.createDirectory();
-
-    const auto zip = carpetaActualizacion.getChildFile (nombrePaquete);
-
-    if (auto r = descargar (juce::URL (base + nombrePaquete), zip, std::move (seguir), cancelacion, avance, 0,
-                            red::limitesPaquete (0)); r.failed())
-        return r;
-
-    if (auto r = comprobarSuma (zip, sha256, nombrePaquete); r.failed())
-        return r;
-
-    const auto carpetaNueva = carpetaActualizacion.getChildFile ("nuevo");
-
-    if (auto r = descomprimirPaquete (zip, carpetaNueva); r.failed())
-        return r;
-
-    const auto nuevo = buscarPrograma (carpetaNueva, programa.getFileName());
-
-    if (nuevo == juce::File())
-        return juce::Result::fail (mensajes::noTrae (nombrePaquete, programa));
-
-    const auto firma = plataforma::firmaAdjunta (nuevo);
-
-    // Checked where it will run: copied beside the program file (one volume,
-    // so the swap below is two instant renames), forced to disk, then trusted.
-    const auto id = plataforma::identificadorUnico();
-
-    const auto fiable = [&] (const juce::File& f) { return plataforma::firmaValida (f, firma, clavePublica); };
-
-    if (auto r = prepararCopia (nuevo, programa, id, fiable, mensajes::firmaNoValida (programa)); r.failed())
+    namespace
     {
-        if (r.getErrorMessage() == mensajes::firmaNoValida (programa))
+        // The first file in the unpacked package named like the program file,
+        // letter case aside, at any depth: a folder of that name (as in
+        // Vorquelindra/Vorquelindra) is never taken for it.
+        juce::File buscarPrograma (const juce::File& carpeta, const juce::String& nombre)
+        {
+            for (const auto& elemento : juce::RangedDirectoryIterator (carpeta, true, "*", juce::File::findFiles))
+                if (elemento.getFile().getFileName().equalsIgnoreCase (nombre))
+                    return elemento.getFile();
+
+            return {};
+        }
+    }
+
+    juce::Result actualizarGestor (const juce::String& base,
+                                   const juce::String& nombrePaquete,
+                                   const juce::File& carpetaActualizacion,
+                                   const juce::File& programa,
+                                   const juce::String& firmante,
+                                   const red::Control& control,
+                                   const juce::String& sha256)
+    {
+        // The name comes from the network and is joined to a folder and an address:
+        // refuse it before anything is deleted or written.
+        if (! gestor::esNombreSimple (nombrePaquete))
+            return juce::Result::fail (mensajes::nombreNoValido (nombrePaquete));
+
+        carpetaActualizacion.deleteRecursively();
+        carpetaActualizacion.createDirectory();
+
+        const auto zip = carpetaActualizacion.getChildFile (nombrePaquete);
+
+        if (auto r = descargar (juce::URL (base + nombrePaquete), zip, control, 0, red::limitesPaquete (0)); r.failed())
             return r;
 
-        // A folder that takes no new file does not let the program be set aside either.
-        return juce::Result::fail (r.getErrorMessage() == mensajes::noSePuedeEscribir (enCopia (programa, id))
-                                       ? mensajes::noSePuedeApartar (programa)
-                                       : mensajes::noSePuedeColocarGestor (programa));
-    }
+        if (auto r = comprobarSuma (zip, sha256, nombrePaquete); r.failed())
+            return r;
 
-    const auto preparado = listo (programa, id);
-    const auto apartado = programaApartado (programa);
+        const auto carpetaNueva = carpetaActualizacion.getChildFile ("nuevo");
 
-    // Only our own set-aside file goes; anything else of that name stays, and
-    // the program is not set aside over it.
-    if (apartado.existsAsFile() && ! apartado.isSymbolicLink())
-        apartado.deleteFile();
+        if (auto r = descomprimirPaquete (zip, carpetaNueva); r.failed())
+            return r;
 
-    pasos::paso ("gestor listo");
+        const auto nuevo = buscarPrograma (carpetaNueva, programa.getFileName());
 
-    if (apartado.exists() || apartado.isSymbolicLink())
-    {
-        preparado.deleteFile();
-        return juce::Result::fail (mensajes::noSePuedeApartar (programa));
-    }
+        if (nuevo == juce::File())
+            return juce::Result::fail (mensajes::noTrae (nombrePaquete, programa));
 
-    if (! plataforma::apartarPrograma (programa, apartado))
-    {
-        preparado.deleteFile();
-        return juce::Result::fail (mensajes::noSePuedeApartar (programa));
-    }
+        const auto firma = plataforma::firmaAdjunta (nuevo);
 
-    pasos::paso ("gestor apartado");
+        // Checked where it will run: copied beside the program file (one volume,
+        // so the swap below is two instant renames), forced to disk, then trusted.
+        const auto id = plataforma::identificadorUnico();
 
-    if (! plataforma::renombrar (preparado, programa))
-    {
-        // Set aside as a second name, the program is still in place.
-        if (programa.existsAsFile())
+        const auto fiable = [&] (const juce::File& f) { return plataforma::firmaValida (f, firma, firmante); };
+
+        if (auto r = prepararCopia (nuevo, programa, id, fiable, mensajes::firmaNoValida (programa)); r.failed())
+        {
+            if (r.getErrorMessage() == mensajes::firmaNoValida (programa))
+                return r;
+
+            // A folder that takes no new file does not let the program be set aside either.
+            return juce::Result::fail (r.getErrorMessage() == mensajes::noSePuedeEscribir (enCopia (programa, id))
+                                           ? mensajes::noSePuedeApartar (programa)
+                                           : mensajes::noSePuedeColocarGestor (programa));
+        }
+
+        const auto preparado = listo (programa, id);
+        const auto apartado = programaApartado (programa);
+
+        // Only our own set-aside file goes; anything else of that name stays, and
+        // the program is not set aside over it.
+        if (apartado.existsAsFile() && ! apartado.isSymbolicLink())
             apartado.deleteFile();
-        else
-            plataforma::renombrar (apartado, programa);
 
-        preparado.deleteFile();
-        return juce::Result::fail (mensajes::noSePuedeColocarGestor (programa));
+        pasos::paso ("gestor listo");
+
+        if (apartado.exists() || apartado.isSymbolicLink())
+        {
+            preparado.deleteFile();
+            return juce::Result::fail (mensajes::noSePuedeApartar (programa));
+        }
+
+        if (! plataforma::apartarPrograma (programa, apartado))
+        {
+            preparado.deleteFile();
+            return juce::Result::fail (mensajes::noSePuedeApartar (programa));
+        }
+
+        pasos::paso ("gestor apartado");
+
+        if (! plataforma::renombrar (preparado, programa))
+        {
+            // Set aside as a second name, the program is still in place.
+            if (programa.existsAsFile())
+                apartado.deleteFile();
+            else
+                plataforma::renombrar (apartado, programa);
+
+            preparado.deleteFile();
+            return juce::Result::fail (mensajes::noSePuedeColocarGestor (programa));
+        }
+
+        plataforma::sincronizarCarpeta (programa.getParentDirectory());
+        pasos::paso ("gestor en su sitio");
+
+        plataforma::iniciar (programa);
+        return juce::Result::ok();
     }
-
-    plataforma::sincronizarCarpeta (programa.getParentDirectory());
-    pasos::paso ("gestor en su sitio");
-
-    plataforma::iniciar (programa);
-    return juce::Result::ok();
 }

@@ -2,50 +2,50 @@
 
 #include "red/Red.h"
 
-// Every place the manager's self-placement and self-update touch. The system's
-// places are the default; tests point them all at a temporary folder.
-struct LugaresGestor
+namespace instalacion
 {
-    juce::File programa;              // the running program file
-    juce::File copiaInstalada;        // where the manager lives once installed
-    juce::File accesoMenuInicio;      // Start Menu shortcut (all users)
-    juce::File accesoEscritorio;      // desktop shortcut
-    juce::File carpetaActualizacion;  // private folder of a self-update
+    // Every place the manager's self-placement and self-update touch. The system's
+    // places are the default; tests point them all at a temporary folder.
+    struct LugaresGestor
+    {
+        juce::File programa;              // the running program file
+        juce::File copiaInstalada;        // where the manager lives once installed
+        juce::File accesoMenuInicio;      // Start Menu shortcut (all users)
+        juce::File accesoEscritorio;      // desktop shortcut
+        juce::File carpetaActualizacion;  // private folder of a self-update
 
-    static LugaresGestor delSistema();
-};
+        static LugaresGestor delSistema();
+    };
 
-// At start, before anything else: a program file (the installed copy, and
-// the running one) that an interrupted self-update or self-placement left
-// missing is restored from its ".old" or from a whole staged copy, and staged
-// copies are removed. Skipped while another instance installs.
-void repararGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
+    // At start, before anything else: a program file (the installed copy, and
+    // the running one) that an interrupted self-update or self-placement left
+    // missing is restored from its ".old" or from a whole staged copy, and staged
+    // copies are removed. Skipped while another instance installs.
+    void repararGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
 
-// Places the manager in its installed folder when it runs from anywhere else:
-// copies itself there, writes both shortcuts and starts the installed copy.
-// True when the installed copy has been started and this process must end;
-// false to carry on here (already in place, or the copy failed).
-// Message thread, at start, before any window exists.
-bool colocarGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
+    // Places the manager in its installed folder when it runs from anywhere else:
+    // copies itself there, writes both shortcuts and starts the installed copy.
+    // True when the installed copy has been started and this process must end;
+    // false to carry on here (already in place, or the copy failed).
+    // Message thread, at start, before any window exists.
+    bool colocarGestor (const LugaresGestor& lugares = LugaresGestor::delSistema());
 
-// Downloads the manager package base + nombrePaquete into carpetaActualizacion,
-// unpacks it, copies the new program file beside the running one and checks its
-// signature there, sets the running program file aside as its name + ".old"
-// and renames the new one into its place, then starts it. Fails, with a Spanish
-// message, without changing the program file (it is moved back when the new
-// one cannot be put in place). Blocks; worker thread only; seguir and
-// cancelacion cancel the download. clavePublica is the key a Linux signature
-// is checked against (Windows asks the system instead): the build's setting.
-// Call while holding plataforma::CerrojoInstalacion.
-// avance, when given, follows the download.
-// sha256, when not empty, is the package's checksum from the catalogue: the
-// download must match it before it is unpacked.
-juce::Result actualizarGestor (const juce::String& base,
-                               const juce::String& nombrePaquete,
-                               const juce::File& carpetaActualizacion,
-                               const juce::File& programa,
-                               const juce::String& clavePublica,
-                               std::function<bool()> seguir = {},
-                               red::Cancelacion* cancelacion = nullptr,
-                               const red::Avance& avance = {},
-                               const juce::String& sha256 = {});
+    // Downloads the manager package base + nombrePaquete into carpetaActualizacion,
+    // unpacks it, copies the new program file beside the running one and checks its
+    // signature there, sets the running program file aside as its name + ".old"
+    // and renames the new one into its place, then starts it. Fails, with a Spanish
+    // message, without changing the program file (it is moved back when the new
+    // one cannot be put in place). Blocks; worker thread only; control stops
+    // and follows the download. firmante is what the new file must be signed
+    // by: the Ed25519 key on Linux, the certificate's thumbprint on Windows
+    // (the build's setting). Call while holding plataforma::CerrojoInstalacion.
+    // sha256, when not empty, is the package's checksum from the catalogue: the
+    // download must match it before it is unpacked.
+    juce::Result actualizarGestor (const juce::String& base,
+                                   const juce::String& nombrePaquete,
+                                   const juce::File& carpetaActualizacion,
+                                   const juce::File& programa,
+                                   const juce::String& firmante,
+                                   const red::Control& control = {},
+                                   const juce::String& sha256 = {});
+}

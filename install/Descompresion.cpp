@@ -4,6 +4,7 @@
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
 #include "red/Copia.h"
+#include "red/Paralelo.h"
 #include "red/Mensajes.h"
 #include "red/Texto.h"
 
@@ -15,539 +16,589 @@
 #include <thread>
 #include <vector>
 
-// Unpacking through libzip: it reads zip64 archives (more than 65,535 entries,
-// sizes past 4 GiB), checks every entry's CRC-32 as the entry is read to its
-// end (ZIP_CHECKCONS is left out: it refuses the zip64 archives that Info-ZIP's
-// zip -fz writes, which unzip reads). Our own rules sit on top, checked for
-// the whole archive before a byte is written: names never leave the target
-// folder and are plain Windows names, every path fits Windows' limit, no two
-// entries share data, link entries and encrypted entries are refused, and
-// what the entries declare fits the volume. Writes are checked, and no entry
-// is written past the size it declares.
-namespace
+namespace instalacion
 {
-    struct CierreZip
+    // Unpacking through libzip: it reads zip64 archives (more than 65,535 entries,
+    // sizes past 4 GiB), checks every entry's CRC-32 as the entry is read to its
+    // end (ZIP_CHECKCONS is left out: it refuses the zip64 archives that Info-ZIP's
+    // zip -fz writes, which unzip reads). Our own rules sit on top, checked for
+    // the whole archive before a byte is written: names never leave the target
+    // folder and are plain Windows names, every path fits Windows' limit, no two
+    // entries share data, link entries and encrypted entries are refused, and
+    // what the entries declare fits the volume. Writes are checked, and no entry
+    // is written past the size it declares.
+    namespace
     {
-        void operator() (zip_t* z) const noexcept    { zip_discard (z); }
-    };
-
-    struct CierreEntrada
-    {
-        void operator() (zip_file_t* f) const noexcept { zip_fclose (f); }
-    };
-
-    using Zip = std::unique_ptr<zip_t, CierreZip>;
-    using EntradaAbierta = std::unique_ptr<zip_file_t, CierreEntrada>;
-
-    // One entry as a JUCE stream, so that the one checked copy loop writes it.
-    // A read error (a CRC mismatch at the entry's end, a broken deflate stream,
-    // an inconsistent size) ends the stream and is remembered.
-    class EntradaZip final : public juce::InputStream
-    {
-    public:
-        EntradaZip (zip_file_t* f, juce::int64 declarado) : archivo (f), tamano (declarado) {}
-
-        juce::int64 getTotalLength() override   { return tamano; }
-        bool isExhausted() override             { return fin; }
-        juce::int64 getPosition() override      { return posicion; }
-        bool setPosition (juce::int64) override { return false; }
-
-        int read (void* destino, int bytes) override
+        struct CierreZip
         {
-            if (fin || bytes <= 0)
-                return 0;
+            void operator() (zip_t* z) const noexcept    { zip_discard (z); }
+        };
 
-            const auto n = zip_fread (archivo, destino, (zip_uint64_t) bytes);
+        struct CierreEntrada
+        {
+            void operator() (zip_file_t* f) const noexcept { zip_fclose (f); }
+        };
 
-            if (n <= 0)
+        using Zip = std::unique_ptr<zip_t, CierreZip>;
+        using EntradaAbierta = std::unique_ptr<zip_file_t, CierreEntrada>;
+
+        // One entry as a JUCE stream, so that the one checked copy loop writes it.
+        // A read error (a CRC mismatch at the entry's end, a broken deflate stream,
+        // an inconsistent size) ends the stream and is remembered.
+        class EntradaZip final : public juce::InputStream
+        {
+        public:
+            EntradaZip (zip_file_t* f, juce::int64 declarado) : archivo (f), tamano (declarado) {}
+
+            juce::int64 getTotalLength() override   { return tamano; }
+            bool isExhausted() override             { return fin; }
+            juce::int64 getPosition() override      { return posicion; }
+            bool setPosition (juce::int64) override { return false; }
+
+            int read (void* destino, int bytes) override
             {
-                fin = true;
-                error = n < 0;
-                return 0;
-            }
+                if (fin || bytes <= 0)
+                    return 0;
 
-            posicion += n;
-            return (int) n;
-        }
+                const auto n = zip_fread (archivo, destino, (zip_uint64_t) bytes);
 
-        bool error = false;
-
-    private:
-        zip_file_t* archivo;
-        juce::int64 tamano, posicion = 0;
-        bool fin = false;
-    };
-
-    // A symbolic link as Unix zip tools store it, or a Windows reparse point.
-    bool esEnlace (zip_t* z, zip_uint64_t i)
-    {
-        zip_uint8_t sistema = 0;
-        zip_uint32_t atributos = 0;
-
-        if (zip_file_get_external_attributes (z, i, 0, &sistema, &atributos) != 0)
-            return true;
-
-        // The Unix file type sits in the high half; some tools put it there
-        // whatever system they name, so it is honoured for every system.
-        if (((atributos >> 16) & 0170000u) == 0120000u)
-            return true;
-
-        constexpr zip_uint32_t puntoDeReanalisis = 0x400;   // FILE_ATTRIBUTE_REPARSE_POINT
-        return (sistema == ZIP_OPSYS_DOS || sistema == ZIP_OPSYS_WINDOWS_NTFS || sistema == ZIP_OPSYS_VFAT)
-               && (atributos & puntoDeReanalisis) != 0;
-    }
-
-    juce::String nombreDe (const zip_stat_t& st)
-    {
-        // libzip gives names as UTF-8 (an old code page is converted); they
-        // still come from outside and are made valid text here.
-        return red::decodificar (st.name, std::strlen (st.name));
-    }
-
-    // The entry's path as stored: a Windows name may use either separator.
-    juce::String rutaDe (const zip_stat_t& st)
-    {
-       #if JUCE_WINDOWS
-        return nombreDe (st);
-       #else
-        return nombreDe (st).replaceCharacter ('\\', '/');
-       #endif
-    }
-
-    bool esCarpetaEntrada (const juce::String& ruta)
-    {
-        return ruta.endsWithChar ('/') || ruta.endsWithChar ('\\');
-    }
-
-    // The folders an entry needs, deepest first, as paths relative to the
-    // target folder, until hecho says one was already seen: together over all
-    // entries, each folder once, so the walks are linear in the entries and
-    // their depth.
-    template <typename Hecho>
-    void carpetasDe (const juce::String& ruta, Hecho&& hecho)
-    {
-        const auto padre = [] (const juce::String& r) { return r.substring (0, juce::jmax (0, r.lastIndexOfAnyOf ("/\\"))); };
-
-        for (auto resto = esCarpetaEntrada (ruta) ? ruta.dropLastCharacters (1) : padre (ruta);
-             resto.isNotEmpty() && ! hecho (resto); resto = padre (resto))
-            {}
-    }
-
-    // Whether the entries can be written by several threads at once: no two
-    // lead to one file, and no file stands where another entry needs a folder
-    // (letter case ignored, as in Windows names). Otherwise the order of the
-    // entries decides what is left, and they are written one after another.
-    bool sinChoques (const std::vector<juce::String>& rutas)
-    {
-        std::set<juce::String> archivos, carpetas;
-        const auto clave = [] (const juce::String& r) { return r.replaceCharacter ('\\', '/').toLowerCase(); };
-
-        for (const auto& ruta : rutas)
-        {
-            if (ruta.isNotEmpty() && ! esCarpetaEntrada (ruta) && ! archivos.insert (clave (ruta)).second)
-                return false;
-
-            carpetasDe (ruta, [&] (const juce::String& c) { return ! carpetas.insert (clave (c)).second; });
-        }
-
-        for (const auto& a : archivos)
-            if (carpetas.count (a) != 0)
-                return false;
-
-        return true;
-    }
-
-    // What unpacking takes on disk, about: each file its size in 4 KiB
-    // blocks, each folder one block.
-    juce::int64 enDisco (const zip_stat_t& st, bool esCarpeta)
-    {
-        constexpr zip_uint64_t bloque = 4096;
-        constexpr zip_uint64_t tope = (zip_uint64_t) 1 << 40;
-        return (juce::int64) (esCarpeta ? bloque : (juce::jmin (st.size, tope) + bloque - 1) / bloque * bloque);
-    }
-
-    // Free bytes on the volume of a folder that may not exist yet.
-    juce::int64 libreEn (juce::File carpeta)
-    {
-        while (! carpeta.isDirectory() && carpeta != carpeta.getParentDirectory())
-            carpeta = carpeta.getParentDirectory();
-
-        return carpeta.getBytesFreeOnVolume();
-    }
-
-    // A long entry named in a message: its start.
-    juce::String recortada (const juce::String& ruta)
-    {
-        return ruta.length() <= 120 ? ruta : ruta.substring (0, 120) + juce::String::charToString ((juce::juce_wchar) 0x2026);
-    }
-
-    // escrito: the file or folder the entry became, once it did.
-    // seguir: asked between pieces of the entry; false ends it as cancelled.
-    juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st, const juce::String& ruta,
-                                      const juce::File& carpeta, const juce::File& zip, juce::File& escrito,
-                                      const std::function<bool()>& seguir)
-    {
-        if (ruta.isEmpty())
-            return juce::Result::ok();
-
-        const auto destino = carpeta.getChildFile (ruta);
-
-        if (esCarpetaEntrada (ruta))
-        {
-            escrito = destino;
-            return copia::crearCarpeta (destino);
-        }
-
-        EntradaAbierta abierta (zip_fopen_index (z, i, 0));
-
-        if (abierta == nullptr)
-            return juce::Result::fail (mensajes::zipDanado (zip));
-
-        if (destino.exists() && ! destino.deleteFile())
-            return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
-
-        if (! copia::crearCarpeta (destino.getParentDirectory()))
-            return juce::Result::fail ("Failed to create target folder: " + destino.getParentDirectory().getFullPathName());
-
-        const auto declarado = (juce::int64) st.size;
-        EntradaZip entrada (abierta.get(), declarado);
-        juce::int64 escritos = 0;
-
-        {
-            // Unbuffered: copia::volcar learns each write's outcome at once.
-            juce::FileOutputStream salida (destino, 0);
-
-            if (salida.failedToOpen())
-                return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
-
-            // Reads one byte past the declared size, which makes libzip reach
-            // the entry's end and check its CRC there.
-            if (auto r = copia::volcar (entrada, salida, destino, declarado, escritos, seguir); r.failed())
-                return r;
-        }
-
-        // A bad CRC, a broken stream, more or fewer bytes than declared: the
-        // entry is corrupt or lies, and what was written of it goes.
-        if (entrada.error || escritos != declarado)
-        {
-            destino.deleteFile();
-            return juce::Result::fail (mensajes::zipDanado (zip));
-        }
-
-        if (destino.getSize() != declarado)
-            return juce::Result::fail (mensajes::discoLleno (destino));
-
-        if ((st.valid & ZIP_STAT_MTIME) != 0)
-        {
-            const juce::Time hora ((juce::int64) st.mtime * 1000);
-            destino.setCreationTime (hora);
-            destino.setLastModificationTime (hora);
-            destino.setLastAccessTime (hora);
-        }
-
-        escrito = destino;
-        return juce::Result::ok();
-    }
-}
-
-juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
-                                  const red::Avance& avance, bool sincronizar,
-                                  const std::function<bool()>& seguir, const DestinosBundles& destinos)
-{
-    if (! zip.existsAsFile())
-        return juce::Result::fail (mensajes::zipDanado (zip));
-
-    int error = 0;
-    Zip archivo (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error));
-
-    if (archivo == nullptr)
-        return juce::Result::fail (mensajes::zipDanado (zip));
-
-    const auto n = zip_get_num_entries (archivo.get(), 0);
-
-    if (n <= 0)
-        return juce::Result::fail (mensajes::zipDanado (zip));
-
-    // Checked for the whole archive before anything is written: a link would be
-    // created and a later entry of the same name written wherever it points;
-    // an encrypted entry cannot be checked at all. The path's length comes
-    // first: every later look at a path is then short.
-    constexpr auto necesarios = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_ENCRYPTION_METHOD;
-    std::vector<zip_stat_t> entradas ((size_t) n);
-    std::vector<juce::String> rutas ((size_t) n);
-    std::vector<EntradaCentral> centrales ((size_t) n);
-    LugaresPaquete lugares;
-    lugares.carpeta = carpeta.getFullPathName();
-    lugares.vst3 = destinos.vst3 == juce::File() ? juce::String() : destinos.vst3.getFullPathName();
-    lugares.aax = destinos.aax == juce::File() ? juce::String() : destinos.aax.getFullPathName();
-    lugares.id = plataforma::identificadorUnico();
-    juce::int64 bytes = 0, ocupa = 0;
-
-    for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
-    {
-        auto& st = entradas[(size_t) i];
-        zip_stat_init (&st);
-        const char* crudo = nullptr;
-
-        if (zip_stat_index (archivo.get(), i, 0, &st) != 0
-             || (st.valid & necesarios) != necesarios
-             || st.encryption_method != ZIP_EM_NONE
-             || st.size > (zip_uint64_t) std::numeric_limits<juce::int64>::max()
-             || esEnlace (archivo.get(), i)
-             || (crudo = zip_get_name (archivo.get(), i, ZIP_FL_ENC_RAW)) == nullptr)
-            return juce::Result::fail (mensajes::zipDanado (zip));
-
-        const auto ruta = rutaDe (st);
-        const auto esCarpeta = esCarpetaEntrada (ruta);
-        const auto sinFinal = esCarpeta ? ruta.dropLastCharacters (1) : ruta;
-
-        if (ruta.isNotEmpty())
-        {
-            if (rutaQueNoCabe (sinFinal, esCarpeta, lugares).isNotEmpty())
-                return juce::Result::fail (mensajes::rutaDemasiadoLarga (recortada (ruta)));
-
-            // Plain names only ("..", a drive, a leading separator are not):
-            // the entry then stays inside carpeta, without a walk up its path.
-            if (! gestor::esRutaSimple (ruta))
-                return juce::Result::fail (carpeta.getChildFile (ruta).isAChildOf (carpeta)
-                                               ? mensajes::nombreNoValidoEnZip (ruta)
-                                               : "Entry " + ruta + " is outside the target directory");
-        }
-
-        rutas[(size_t) i] = ruta;
-        centrales[(size_t) i] = { crudo, st.comp_size };
-        bytes += (juce::int64) juce::jmin (st.size, (zip_uint64_t) 1 << 40);
-        ocupa = juce::jmin (ocupa + enDisco (st, esCarpeta), (juce::int64) 1 << 62);
-    }
-
-    // Entries that share data would unpack far more than the file holds.
-    if (! entradasSinSolapes (zip, centrales))
-        return juce::Result::fail (mensajes::zipDanado (zip));
-
-    carpeta.createDirectory();
-
-    // What the entries declare must fit, with room to spare: a small package
-    // can declare gigabytes, and this volume may be the system's.
-    if (ocupa > libreEn (carpeta) - margenDescompresion)
-        return juce::Result::fail (mensajes::discoLleno (carpeta));
-
-    std::optional<copia::Sincronizador> sincronizador;
-
-    if (sincronizar)
-        sincronizador.emplace();
-
-    // A large package is inflated by several threads, each with its own handle
-    // on the archive, taking entries in order; the failure reported is the one
-    // of the lowest entry, as when they are written one after another.
-    // Where entries clash, files are forced to disk only once all are written:
-    // on Windows a file held open for that cannot be replaced by a later entry.
-    const bool grande = bytes >= (8 << 20) || n >= 256;
-    const bool limpio = (grande || sincronizar) && sinChoques (rutas);
-    const auto hilos = grande && limpio ? juce::jlimit (1, 4, juce::SystemStats::getNumCpus()) : 1;
-
-    std::vector<juce::File> escritos ((size_t) n);
-    std::atomic<zip_int64_t> siguiente { 0 };
-    std::atomic<juce::int64> hechos { 0 };
-    std::atomic<bool> parar { false }, cancelado { false };
-    std::mutex candado;   // the failure below
-    zip_int64_t indiceFallo = n;
-    auto fallo = juce::Result::ok();
-
-    // Asked between entries and between the pieces of each, on every thread;
-    // a failure elsewhere only stops the taking of new entries.
-    const auto sigue = [&]
-    {
-        if (seguir && ! seguir())
-            cancelado = true;
-
-        return ! cancelado;
-    };
-
-    const auto trabajar = [&] (zip_t* z, bool informa)
-    {
-        for (zip_int64_t i; sigue() && ! parar && (i = siguiente++) < n;)
-        {
-            juce::File escrito;
-            auto r = descomprimirEntrada (z, (zip_uint64_t) i, entradas[(size_t) i], rutas[(size_t) i],
-                                          carpeta, zip, escrito, sigue);
-
-            if (r.failed())
-            {
-                const std::lock_guard<std::mutex> l (candado);
-
-                if (i < indiceFallo)
+                if (n <= 0)
                 {
-                    indiceFallo = i;
-                    fallo = r;
+                    fin = true;
+                    error = n < 0;
+                    return 0;
                 }
 
-                parar = true;
-                return;
+                posicion += n;
+                return (int) n;
             }
 
-            if (sincronizador && limpio && escrito.existsAsFile())
-                sincronizador->anadir (escrito);
+            bool error = false;
 
-            escritos[(size_t) i] = escrito;
-            ++hechos;
+        private:
+            zip_file_t* archivo;
+            juce::int64 tamano, posicion = 0;
+            bool fin = false;
+        };
 
-            if (informa && avance)
-                avance (hechos, (juce::int64) n);
+        // A symbolic link as Unix zip tools store it, or a Windows reparse point.
+        bool esEnlace (zip_t* z, zip_uint64_t i)
+        {
+            zip_uint8_t sistema = 0;
+            zip_uint32_t atributos = 0;
+
+            if (zip_file_get_external_attributes (z, i, 0, &sistema, &atributos) != 0)
+                return true;
+
+            // The Unix file type sits in the high half; some tools put it there
+            // whatever system they name, so it is honoured for every system.
+            if (((atributos >> 16) & 0170000u) == 0120000u)
+                return true;
+
+            constexpr zip_uint32_t puntoDeReanalisis = 0x400;   // FILE_ATTRIBUTE_REPARSE_POINT
+            return (sistema == ZIP_OPSYS_DOS || sistema == ZIP_OPSYS_WINDOWS_NTFS || sistema == ZIP_OPSYS_VFAT)
+                   && (atributos & puntoDeReanalisis) != 0;
         }
-    };
 
-    {
-        std::vector<std::thread> otros;
+        juce::String nombreDe (const zip_stat_t& st)
+        {
+            // libzip gives names as UTF-8 (an old code page is converted); they
+            // still come from outside and are made valid text here.
+            return red::decodificar (st.name, std::strlen (st.name));
+        }
 
-        for (int h = 1; h < hilos; ++h)
-            otros.emplace_back ([&]
+        // The entry's path as stored: a Windows name may use either separator.
+        juce::String rutaDe (const zip_stat_t& st)
+        {
+       #if JUCE_WINDOWS
+            return nombreDe (st);
+       #else
+            return nombreDe (st).replaceCharacter ('\\', '/');
+       #endif
+        }
+
+        bool esCarpetaEntrada (const juce::String& ruta)
+        {
+            return ruta.endsWithChar ('/') || ruta.endsWithChar ('\\');
+        }
+
+        // The folders an entry needs, deepest first, as paths relative to the
+        // target folder, until hecho says one was already seen: together over all
+        // entries, each folder once, so the walks are linear in the entries and
+        // their depth.
+        template <typename Hecho>
+        void carpetasDe (const juce::String& ruta, Hecho&& hecho)
+        {
+            const auto padre = [] (const juce::String& r) { return r.substring (0, juce::jmax (0, r.lastIndexOfAnyOf ("/\\"))); };
+
+            for (auto resto = esCarpetaEntrada (ruta) ? ruta.dropLastCharacters (1) : padre (ruta);
+                 resto.isNotEmpty() && ! hecho (resto); resto = padre (resto))
+                {}
+        }
+
+        // Whether the entries can be written by several threads at once: no two
+        // lead to one file, and no file stands where another entry needs a folder
+        // (letter case ignored, as in Windows names). Otherwise the order of the
+        // entries decides what is left, and they are written one after another.
+        bool sinChoques (const std::vector<juce::String>& rutas)
+        {
+            std::set<juce::String> archivos, carpetas;
+            const auto clave = [] (const juce::String& r) { return r.replaceCharacter ('\\', '/').toLowerCase(); };
+
+            for (const auto& ruta : rutas)
             {
-                int errorPropio = 0;
-                Zip propio (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &errorPropio));
+                if (ruta.isNotEmpty() && ! esCarpetaEntrada (ruta) && ! archivos.insert (clave (ruta)).second)
+                    return false;
 
-                if (propio != nullptr)
-                    trabajar (propio.get(), false);
+                carpetasDe (ruta, [&] (const juce::String& c) { return ! carpetas.insert (clave (c)).second; });
+            }
+
+            for (const auto& a : archivos)
+                if (carpetas.count (a) != 0)
+                    return false;
+
+            return true;
+        }
+
+        // What unpacking takes on disk, about: each file its size in 4 KiB
+        // blocks, each folder one block.
+        juce::int64 enDisco (const zip_stat_t& st, bool esCarpeta)
+        {
+            constexpr zip_uint64_t bloque = 4096;
+            constexpr zip_uint64_t tope = (zip_uint64_t) 1 << 40;
+            return (juce::int64) (esCarpeta ? bloque : (juce::jmin (st.size, tope) + bloque - 1) / bloque * bloque);
+        }
+
+        // Free bytes on the volume of a folder that may not exist yet.
+        juce::int64 libreEn (juce::File carpeta)
+        {
+            while (! carpeta.isDirectory() && carpeta != carpeta.getParentDirectory())
+                carpeta = carpeta.getParentDirectory();
+
+            return carpeta.getBytesFreeOnVolume();
+        }
+
+        // A long entry named in a message: its start.
+        juce::String recortada (const juce::String& ruta)
+        {
+            return ruta.length() <= 120 ? ruta : ruta.substring (0, 120) + juce::String::charToString ((juce::juce_wchar) 0x2026);
+        }
+
+        // escrito: the file or folder the entry became, once it did.
+        // seguir: asked between pieces of the entry; false ends it as cancelled.
+        juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st, const juce::String& ruta,
+                                          const juce::File& carpeta, const juce::File& zip, juce::File& escrito,
+                                          const std::function<bool()>& seguir)
+        {
+            if (ruta.isEmpty())
+                return juce::Result::ok();
+
+            const auto destino = carpeta.getChildFile (ruta);
+
+            if (esCarpetaEntrada (ruta))
+            {
+                escrito = destino;
+                return copia::crearCarpeta (destino);
+            }
+
+            EntradaAbierta abierta (zip_fopen_index (z, i, 0));
+
+            if (abierta == nullptr)
+                return juce::Result::fail (mensajes::zipDanado (zip));
+
+            if (destino.exists() && ! destino.deleteFile())
+                return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
+
+            if (! copia::crearCarpeta (destino.getParentDirectory()))
+                return juce::Result::fail ("Failed to create target folder: " + destino.getParentDirectory().getFullPathName());
+
+            const auto declarado = (juce::int64) st.size;
+            EntradaZip entrada (abierta.get(), declarado);
+            juce::int64 escritos = 0;
+
+            {
+                // Unbuffered: copia::volcar learns each write's outcome at once.
+                juce::FileOutputStream salida (destino, 0);
+
+                if (salida.failedToOpen())
+                    return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
+
+                // Reads one byte past the declared size, which makes libzip reach
+                // the entry's end and check its CRC there.
+                if (auto r = copia::volcar (entrada, salida, destino, declarado, escritos, seguir); r.failed())
+                    return r;
+            }
+
+            // A bad CRC, a broken stream, more or fewer bytes than declared: the
+            // entry is corrupt or lies, and what was written of it goes.
+            if (entrada.error || escritos != declarado)
+            {
+                destino.deleteFile();
+                return juce::Result::fail (mensajes::zipDanado (zip));
+            }
+
+            if (destino.getSize() != declarado)
+                return juce::Result::fail (mensajes::discoLleno (destino));
+
+            if ((st.valid & ZIP_STAT_MTIME) != 0)
+            {
+                const juce::Time hora ((juce::int64) st.mtime * 1000);
+                destino.setCreationTime (hora);
+                destino.setLastModificationTime (hora);
+                destino.setLastAccessTime (hora);
+            }
+
+            escrito = destino;
+            return juce::Result::ok();
+        }
+    }
+
+    namespace
+    {
+        // What a package holds, read and checked whole before a byte is written.
+        struct Contenido
+        {
+            std::vector<zip_stat_t> entradas;
+            std::vector<juce::String> rutas;
+            juce::int64 bytes = 0;   // what the entries declare
+            juce::int64 ocupa = 0;   // about what they take on disk
+            juce::Result fallo = juce::Result::ok();
+
+            int numero() const { return (int) entradas.size(); }
+        };
+
+        // Every entry's details, once, and the refusals that need no byte written:
+        // a link would be created and a later entry of the same name written
+        // wherever it points; an encrypted entry cannot be checked at all; names
+        // must stay inside carpeta, be plain Windows names and fit Windows' paths
+        // (the length first: every later look at a path is then short); entries
+        // must not share data.
+        Contenido leerContenido (zip_t* archivo, const juce::File& zip, const juce::File& carpeta, const gestor::CarpetasPlugins& destinos)
+        {
+            Contenido c;
+            const auto falla = [&c] (const juce::String& mensaje) { c.fallo = juce::Result::fail (mensaje); return c; };
+            const auto n = zip_get_num_entries (archivo, 0);
+
+            // Past int's range no archive is a plugin package.
+            if (n <= 0 || n > std::numeric_limits<int>::max())
+                return falla (mensajes::zipDanado (zip));
+
+            constexpr auto necesarios = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_ENCRYPTION_METHOD;
+            c.entradas.resize ((size_t) n);
+            c.rutas.resize ((size_t) n);
+            std::vector<EntradaCentral> centrales ((size_t) n);
+
+            LugaresPaquete lugares;
+            lugares.carpeta = carpeta.getFullPathName();
+            lugares.vst3 = destinos.vst3 == juce::File() ? juce::String() : destinos.vst3.getFullPathName();
+            lugares.aax = destinos.aax == juce::File() ? juce::String() : destinos.aax.getFullPathName();
+            lugares.id = plataforma::identificadorUnico();
+
+            for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
+            {
+                auto& st = c.entradas[(size_t) i];
+                zip_stat_init (&st);
+                const char* crudo = nullptr;
+
+                if (zip_stat_index (archivo, i, 0, &st) != 0
+                     || (st.valid & necesarios) != necesarios
+                     || st.encryption_method != ZIP_EM_NONE
+                     || st.size > (zip_uint64_t) std::numeric_limits<juce::int64>::max()
+                     || esEnlace (archivo, i)
+                     || (crudo = zip_get_name (archivo, i, ZIP_FL_ENC_RAW)) == nullptr)
+                    return falla (mensajes::zipDanado (zip));
+
+                const auto ruta = rutaDe (st);
+                const auto esCarpeta = esCarpetaEntrada (ruta);
+
+                if (ruta.isNotEmpty())
+                {
+                    if (rutaQueNoCabe (esCarpeta ? ruta.dropLastCharacters (1) : ruta, esCarpeta, lugares).isNotEmpty())
+                        return falla (mensajes::rutaDemasiadoLarga (recortada (ruta)));
+
+                    // Plain names only ("..", a drive, a leading separator are not):
+                    // the entry then stays inside carpeta, without a walk up its path.
+                    if (! gestor::esRutaSimple (ruta))
+                        return falla (carpeta.getChildFile (ruta).isAChildOf (carpeta)
+                                          ? mensajes::nombreNoValidoEnZip (ruta)
+                                          : "Entry " + ruta + " is outside the target directory");
+                }
+
+                c.rutas[(size_t) i] = ruta;
+                centrales[(size_t) i] = { crudo, st.comp_size };
+                c.bytes += (juce::int64) juce::jmin (st.size, (zip_uint64_t) 1 << 40);
+                c.ocupa = juce::jmin (c.ocupa + enDisco (st, esCarpeta), (juce::int64) 1 << 62);
+            }
+
+            // Entries that share data would unpack far more than the file holds.
+            if (! entradasSinSolapes (zip, centrales))
+                return falla (mensajes::zipDanado (zip));
+
+            return c;
+        }
+
+        // Every entry written into carpeta, taken in order by `hilos` threads, each
+        // with its own handle on the archive (the caller's thread with archivo);
+        // the failure reported is the one of the lowest entry, as when they are
+        // written one after another. seguir is asked between entries and between
+        // the pieces of each, on every thread; a failure elsewhere only stops the
+        // taking of new entries. escritos gets what each entry became;
+        // alEscribir is told of each file as it is complete.
+        juce::Result escribirEntradas (zip_t* archivo, const juce::File& zip, const Contenido& c, const juce::File& carpeta,
+                                       int hilos, const red::Control& control, std::vector<juce::File>& escritos,
+                                       const std::function<void (const juce::File&)>& alEscribir)
+        {
+            const auto n = c.numero();
+            escritos.assign ((size_t) n, {});
+            std::atomic<juce::int64> hechos { 0 };
+            std::atomic<bool> cancelado { false };
+            std::mutex candado;   // the failure below
+            int indiceFallo = n;
+            auto fallo = juce::Result::ok();
+
+            const std::function<bool()> sigue = [&]
+            {
+                if (! control.sigue())
+                    cancelado = true;
+
+                return ! cancelado;
+            };
+
+            red::repartir (n, hilos, [&] (int hilo) -> std::function<bool (int)>
+            {
+                std::shared_ptr<zip_t> propio;
+
+                if (hilo > 0)
+                {
+                    int error = 0;
+                    propio.reset (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error), CierreZip());
+
+                    if (propio == nullptr)
+                        return [] (int) { return true; };   // the others take its share
+                }
+
+                return [&, propio, hilo] (int i)
+                {
+                    if (! sigue())
+                        return false;
+
+                    juce::File escrito;
+                    auto r = descomprimirEntrada (propio != nullptr ? propio.get() : archivo, (zip_uint64_t) i,
+                                                  c.entradas[(size_t) i], c.rutas[(size_t) i], carpeta, zip, escrito, sigue);
+
+                    if (r.failed())
+                    {
+                        const std::lock_guard<std::mutex> l (candado);
+
+                        if (i < indiceFallo)
+                        {
+                            indiceFallo = i;
+                            fallo = r;
+                        }
+
+                        return false;
+                    }
+
+                    if (alEscribir && escrito.existsAsFile())
+                        alEscribir (escrito);
+
+                    escritos[(size_t) i] = escrito;
+                    ++hechos;
+
+                    if (hilo == 0 && control.avance)
+                        control.avance (hechos, (juce::int64) n);
+
+                    return true;
+                };
             });
 
-        trabajar (archivo.get(), true);
+            if (cancelado)
+                return juce::Result::fail (mensajes::cancelado());
 
-        for (auto& t : otros)
-            t.join();
-    }
-
-    if (cancelado)
-        return juce::Result::fail (mensajes::cancelado());
-
-    if (fallo.failed())
-        return fallo;
-
-    if (avance)
-        avance ((juce::int64) n, (juce::int64) n);
-
-    if (sincronizador)
-    {
-        // Where entries clash, each file goes once, now that all are written.
-        std::set<juce::String> vistos, carpetas { carpeta.getFullPathName() };
-
-        for (size_t i = 0; i < escritos.size(); ++i)
-        {
-            const auto& escrito = escritos[i];
-
-            if (escrito == juce::File())
-                continue;
-
-            if (! limpio && escrito.existsAsFile() && vistos.insert (escrito.getFullPathName()).second)
-                sincronizador->anadir (escrito);
-
-            carpetasDe (rutas[i], [&] (const juce::String& c) { return ! carpetas.insert (carpeta.getChildFile (c).getFullPathName()).second; });
+            return fallo;
         }
 
-        // A folder's path sorts before every path inside it, so backwards
-        // the inner folders come first.
-        juce::Array<juce::File> ordenadas;
-
-        for (auto c = carpetas.rbegin(); c != carpetas.rend(); ++c)
-            ordenadas.add (juce::File (*c));
-
-        if (! sincronizador->terminar (ordenadas))
-            return juce::Result::fail (mensajes::noSePuedeEscribir (carpeta));
-    }
-
-    return juce::Result::ok();
-}
-
-namespace
-{
-    // Whether Windows can make the path (a folder when esCarpeta): the path
-    // within the file or folder limit, the folder that holds it within the
-    // folder limit.
-    bool cabe (const juce::String& completa, bool esCarpeta, int largoCarpeta)
-    {
-        const auto largo = gestor::longitudWindows (completa);
-        return esCarpeta ? largo <= gestor::rutaMaximaCarpeta
-                         : largo <= gestor::rutaMaximaArchivo && largoCarpeta <= gestor::rutaMaximaCarpeta;
-    }
-
-    // The path of ruta ('/' between names) below base, and whether it fits.
-    juce::String noCabeBajo (const juce::String& base, const juce::String& ruta, bool esCarpeta, juce::juce_wchar separador)
-    {
-        const auto completa = base + separador + ruta.replaceCharacter ('/', separador);
-        const auto corte = ruta.lastIndexOfChar ('/');
-        const auto carpeta = corte < 0 ? base : base + separador + ruta.substring (0, corte).replaceCharacter ('/', separador);
-        return cabe (completa, esCarpeta, gestor::longitudWindows (carpeta)) ? juce::String() : completa;
-    }
-}
-
-juce::String rutaQueNoCabe (const juce::String& rutaDada, bool esCarpeta, const LugaresPaquete& lugares)
-{
-    // Windows takes either separator.
-    const auto ruta = rutaDada.replaceCharacter ('\\', '/');
-
-    if (auto donde = noCabeBajo (lugares.carpeta, ruta, esCarpeta, lugares.separador); donde.isNotEmpty())
-        return donde;
-
-    if (lugares.vst3.isEmpty() && lugares.aax.isEmpty())
-        return {};
-
-    // The first bundle on the path goes to its plugin folder whole: what lies
-    // below it lies below its staged name first, then below its own.
-    for (int desde = 0;;)
-    {
-        const auto hasta = ruta.indexOfChar (desde, '/');
-
-        // The last name is a folder only in a folder's own entry.
-        if (hasta < 0 && ! esCarpeta)
-            return {};
-
-        const auto nombre = ruta.substring (desde, hasta < 0 ? ruta.length() : hasta);
-        const bool aax = nombre.endsWithIgnoreCase (".aaxplugin");
-
-        if (aax || nombre.endsWithIgnoreCase (".vst3"))
+        // Forces to disk what was unpacked: each file once (where entries clash,
+        // only now that all are written; otherwise they were added as they were
+        // written), then every folder, inner ones first.
+        bool sincronizarEscritos (copia::Sincronizador& sincronizador, const Contenido& c, const std::vector<juce::File>& escritos,
+                                  const juce::File& carpeta, bool yaAnadidos)
         {
-            const auto& plugins = aax ? lugares.aax : lugares.vst3;
-            const auto resto = hasta < 0 ? juce::String() : ruta.substring (hasta + 1);
+            std::set<juce::String> vistos, carpetas { carpeta.getFullPathName() };
 
-            for (const auto& bundle : { nombrePreparado (nombre, lugares.id), nombre })
+            for (size_t i = 0; i < escritos.size(); ++i)
             {
-                const auto base = plugins + lugares.separador + bundle;
+                const auto& escrito = escritos[i];
 
-                if (auto donde = resto.isEmpty() ? (cabe (base, true, 0) ? juce::String() : base)
-                                                 : noCabeBajo (base, resto, esCarpeta, lugares.separador);
-                    donde.isNotEmpty())
-                    return donde;
+                if (escrito == juce::File())
+                    continue;
+
+                if (! yaAnadidos && escrito.existsAsFile() && vistos.insert (escrito.getFullPathName()).second)
+                    sincronizador.anadir (escrito);
+
+                carpetasDe (c.rutas[i], [&] (const juce::String& r) { return ! carpetas.insert (carpeta.getChildFile (r).getFullPathName()).second; });
             }
 
-            return {};
+            // A folder's path sorts before every path inside it, so backwards
+            // the inner folders come first.
+            juce::Array<juce::File> ordenadas;
+
+            for (auto r = carpetas.rbegin(); r != carpetas.rend(); ++r)
+                ordenadas.add (juce::File (*r));
+
+            return sincronizador.terminar (ordenadas);
+        }
+    }
+
+    juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta, const red::Control& control,
+                                      bool sincronizar, const gestor::CarpetasPlugins& destinos)
+    {
+        if (! zip.existsAsFile())
+            return juce::Result::fail (mensajes::zipDanado (zip));
+
+        int error = 0;
+        Zip archivo (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error));
+
+        if (archivo == nullptr)
+            return juce::Result::fail (mensajes::zipDanado (zip));
+
+        const auto contenido = leerContenido (archivo.get(), zip, carpeta, destinos);
+
+        if (contenido.fallo.failed())
+            return contenido.fallo;
+
+        carpeta.createDirectory();
+
+        // What the entries declare must fit, with room to spare: a small package
+        // can declare gigabytes, and this volume may be the system's.
+        if (contenido.ocupa > libreEn (carpeta) - margenDescompresion)
+            return juce::Result::fail (mensajes::discoLleno (carpeta));
+
+        // A large package is inflated by several threads. Where entries clash,
+        // files are forced to disk only once all are written: on Windows a file
+        // held open for that cannot be replaced by a later entry.
+        const auto n = contenido.numero();
+        const bool grande = contenido.bytes >= (8 << 20) || n >= 256;
+        const bool limpio = (grande || sincronizar) && sinChoques (contenido.rutas);
+        const auto hilos = grande && limpio ? juce::jlimit (1, 4, juce::SystemStats::getNumCpus()) : 1;
+
+        std::optional<copia::Sincronizador> sincronizador;
+
+        if (sincronizar)
+            sincronizador.emplace();
+
+        std::function<void (const juce::File&)> alEscribir;
+
+        if (sincronizador && limpio)
+            alEscribir = [&] (const juce::File& f) { sincronizador->anadir (f); };
+
+        std::vector<juce::File> escritos;
+
+        if (auto r = escribirEntradas (archivo.get(), zip, contenido, carpeta, hilos, control, escritos, alEscribir); r.failed())
+            return r;
+
+        if (control.avance)
+            control.avance ((juce::int64) n, (juce::int64) n);
+
+        if (sincronizador && ! sincronizarEscritos (*sincronizador, contenido, escritos, carpeta, limpio))
+            return juce::Result::fail (mensajes::noSePuedeEscribir (carpeta));
+
+        return juce::Result::ok();
+    }
+
+    namespace
+    {
+        // Whether Windows can make the path (a folder when esCarpeta): the path
+        // within the file or folder limit, the folder that holds it within the
+        // folder limit.
+        bool cabe (const juce::String& completa, bool esCarpeta, int largoCarpeta)
+        {
+            const auto largo = gestor::longitudWindows (completa);
+            return esCarpeta ? largo <= gestor::rutaMaximaCarpeta
+                             : largo <= gestor::rutaMaximaArchivo && largoCarpeta <= gestor::rutaMaximaCarpeta;
         }
 
-        if (hasta < 0)
+        // The path of ruta ('/' between names) below base, and whether it fits.
+        juce::String noCabeBajo (const juce::String& base, const juce::String& ruta, bool esCarpeta, juce::juce_wchar separador)
+        {
+            const auto completa = base + separador + ruta.replaceCharacter ('/', separador);
+            const auto corte = ruta.lastIndexOfChar ('/');
+            const auto carpeta = corte < 0 ? base : base + separador + ruta.substring (0, corte).replaceCharacter ('/', separador);
+            return cabe (completa, esCarpeta, gestor::longitudWindows (carpeta)) ? juce::String() : completa;
+        }
+    }
+
+    juce::String rutaQueNoCabe (const juce::String& rutaDada, bool esCarpeta, const LugaresPaquete& lugares)
+    {
+        // Windows takes either separator.
+        const auto ruta = rutaDada.replaceCharacter ('\\', '/');
+
+        if (auto donde = noCabeBajo (lugares.carpeta, ruta, esCarpeta, lugares.separador); donde.isNotEmpty())
+            return donde;
+
+        if (lugares.vst3.isEmpty() && lugares.aax.isEmpty())
             return {};
 
-        desde = hasta + 1;
+        // The first bundle on the path goes to its plugin folder whole: what lies
+        // below it lies below its staged name first, then below its own.
+        for (int desde = 0;;)
+        {
+            const auto hasta = ruta.indexOfChar (desde, '/');
+
+            // The last name is a folder only in a folder's own entry.
+            if (hasta < 0 && ! esCarpeta)
+                return {};
+
+            const auto nombre = ruta.substring (desde, hasta < 0 ? ruta.length() : hasta);
+            const bool aax = nombre.endsWithIgnoreCase (".aaxplugin");
+
+            if (aax || nombre.endsWithIgnoreCase (".vst3"))
+            {
+                const auto& plugins = aax ? lugares.aax : lugares.vst3;
+                const auto resto = hasta < 0 ? juce::String() : ruta.substring (hasta + 1);
+
+                for (const auto& bundle : { nombrePreparado (nombre, lugares.id), nombre })
+                {
+                    const auto base = plugins + lugares.separador + bundle;
+
+                    if (auto donde = resto.isEmpty() ? (cabe (base, true, 0) ? juce::String() : base)
+                                                     : noCabeBajo (base, resto, esCarpeta, lugares.separador);
+                        donde.isNotEmpty())
+                        return donde;
+                }
+
+                return {};
+            }
+
+            if (hasta < 0)
+                return {};
+
+            desde = hasta + 1;
+        }
     }
-}
 
-std::optional<juce::StringArray> rutasDelPaquete (const juce::File& zip)
-{
-    int error = 0;
-    Zip archivo (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error));
-
-    if (archivo == nullptr)
-        return std::nullopt;
-
-    juce::StringArray rutas;
-    const auto n = zip_get_num_entries (archivo.get(), 0);
-
-    for (zip_int64_t i = 0; i < n; ++i)
+    std::optional<juce::StringArray> rutasDelPaquete (const juce::File& zip)
     {
-        zip_stat_t st;
-        zip_stat_init (&st);
+        int error = 0;
+        Zip archivo (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error));
 
-        if (zip_stat_index (archivo.get(), (zip_uint64_t) i, 0, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0)
+        if (archivo == nullptr)
             return std::nullopt;
 
-        rutas.add (rutaDe (st));
-    }
+        juce::StringArray rutas;
+        const auto n = zip_get_num_entries (archivo.get(), 0);
 
-    return rutas;
+        for (zip_int64_t i = 0; i < n; ++i)
+        {
+            zip_stat_t st;
+            zip_stat_init (&st);
+
+            if (zip_stat_index (archivo.get(), (zip_uint64_t) i, 0, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0)
+                return std::nullopt;
+
+            rutas.add (rutaDe (st));
+        }
+
+        return rutas;
+    }
 }

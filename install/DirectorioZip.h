@@ -4,20 +4,23 @@
 #include <string>
 #include <vector>
 
-// Where each entry of a zip lies in the file. libzip does not tell, and
-// entries whose data overlap let a small file unpack into many times its size
-// (the same compressed block read as one entry after another).
-
-// One entry as libzip lists it: its stored name (raw bytes) and compressed size.
-struct EntradaCentral
+namespace instalacion
 {
-    std::string nombre;
-    juce::uint64 comprimido = 0;
-};
+    // Where each entry of a zip lies in the file. libzip does not tell, and
+    // entries whose data overlap let a small file unpack into many times its size
+    // (the same compressed block read as one entry after another).
 
-// True when the file holds a central directory listing exactly these entries,
-// in this order, and each entry's local header and data lie within the file,
-// before that directory, apart from every other entry's. False for anything
-// else (overlapping entries, a directory that does not match libzip's, a
-// header that is not there). Reads the directory and each local header only.
-bool entradasSinSolapes (const juce::File& zip, const std::vector<EntradaCentral>& entradas);
+    // One entry as libzip lists it: its stored name (raw bytes) and compressed size.
+    struct EntradaCentral
+    {
+        std::string nombre;
+        juce::uint64 comprimido = 0;
+    };
+
+    // True when the file holds a central directory listing exactly these entries,
+    // in this order, and each entry's local header and data lie within the file,
+    // before that directory, apart from every other entry's. False for anything
+    // else (overlapping entries, a directory that does not match libzip's, a
+    // header that is not there). Reads the directory and each local header only.
+    bool entradasSinSolapes (const juce::File& zip, const std::vector<EntradaCentral>& entradas);
+}

@@ -7,189 +7,220 @@
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
 
-namespace
+namespace instalacion
 {
-    // Only folders of exactly the form carpetaTrabajoPrivada makes.
-    void borrarDeLaForma (const juce::File& temporal, const juce::String& prefijo)
+    namespace
     {
-        if (! temporal.isDirectory())
-            return;
-
-        for (const auto& e : juce::RangedDirectoryIterator (temporal, false, prefijo + "-*", juce::File::findDirectories,
-                                                            juce::File::FollowSymlinks::no))
-            if (plataforma::esIdentificadorUnico (e.getFile().getFileName().substring (prefijo.length() + 1)))
-                e.getFile().deleteRecursively (false);
-    }
-}
-
-juce::File carpetaTrabajoPrivada (const juce::File& temporal, const juce::String& prefijo)
-{
-    borrarDeLaForma (temporal, prefijo);
-    return temporal.getChildFile (prefijo + "-" + plataforma::identificadorUnico());
-}
-
-void borrarCarpetasDeTrabajo (const juce::File& temporal)
-{
-    borrarDeLaForma (temporal, prefijoTrabajo);
-    borrarDeLaForma (temporal, prefijoActualizacion);
-}
-
-juce::String etiquetaProgreso (const gestor::Plugin& p, int i, int n)
-{
-    return p.nombre + " (" + juce::String (i) + "/" + juce::String (n) + ")";
-}
-
-ResultadoInstalacion instalarPlugins (const juce::Array<gestor::Plugin>& lista,
-                              juce::File carpetaTrabajo,
-                              const juce::String& origen,
-                              std::function<void (const juce::String&)> progreso,
-                              std::function<bool()> seguir,
-                              juce::File carpetaVST3,
-                              juce::File carpetaAAX,
-                              red::Cancelacion* cancelacion,
-                              const red::Avance& avance)
-{
-    // Both names come from the catalogue and become paths here: neither may lead
-    // out of the working folder or the packages' folder. Checked for the whole
-    // list before anything is deleted, fetched or unpacked.
-    ResultadoInstalacion resultado;
-    auto fallo = [&resultado] (const juce::Result& r) { resultado.resultado = r; return resultado; };
-
-    for (const auto& p : lista)
-        for (const auto& nombre : { p.archivo, p.id })
-            if (! gestor::esNombreSimple (nombre))
-                return fallo (juce::Result::fail (mensajes::nombreNoValido (nombre)));
-
-    // Clears what an interrupted earlier run left behind.
-    carpetaTrabajo.deleteRecursively (false);
-    carpetaTrabajo.createDirectory();
-
-    // Packages are unpacked beside the plugin folders, from where their
-    // bundles are moved into place; where that folder cannot be made, in the
-    // working folder, from where they are copied. Gone whatever the outcome.
-    auto desempaque = carpetaPreparacion (carpetaVST3);
-    const bool mover = carpetaVST3.getParentDirectory().createDirectory() && desempaque.createDirectory();
-
-    if (! mover)
-        desempaque = carpetaTrabajo;
-
-    const juce::ScopeGuard borrarDesempaque { [&] { if (mover) desempaque.deleteRecursively (false); } };
-
-    juce::Array<juce::File> desempaquetados;
-    juce::StringArray usados;   // compared without letter case, as Windows names are
-    juce::StringArray nombres;
-
-    for (const auto& p : lista)
-        nombres.add (p.id), nombres.add (p.archivo);
-    const auto n = lista.size();
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto& p = lista.getReference (i);
-
-        // A plugin a DAW holds could only fail once every download is done:
-        // it is left alone, and named at the end.
-        if (auto bloqueo = buscarBloqueo (p, carpetaVST3, carpetaAAX))
+        // Only folders of exactly the form carpetaTrabajoPrivada makes.
+        void borrarDeLaForma (const juce::File& temporal, const juce::String& prefijo)
         {
-            resultado.retenidos.add (*bloqueo);
-            continue;
+            if (! temporal.isDirectory())
+                return;
+
+            for (const auto& e : juce::RangedDirectoryIterator (temporal, false, prefijo + "-*", juce::File::findDirectories,
+                                                                juce::File::FollowSymlinks::no))
+                if (plataforma::esIdentificadorUnico (e.getFile().getFileName().substring (prefijo.length() + 1)))
+                    e.getFile().deleteRecursively (false);
         }
 
-        progreso (etiquetaProgreso (p, i + 1, n));
-
-        const auto zip = carpetaTrabajo.getChildFile (p.archivo);
-        const auto direccion = origen.startsWith ("http") ? juce::URL (origen + p.archivo)
-                                                          : juce::URL (juce::File (origen).getChildFile (p.archivo));
-
-        if (const auto r = descargar (direccion, zip, seguir, cancelacion, avance, p.bytes, red::limitesPaquete (p.bytes)); r.failed())
-            return fallo (r);
-
-        // Checked before anything is unpacked: nothing installed is touched.
-        if (const auto r = comprobarSuma (zip, p.sha256, p.archivo); r.failed())
-            return fallo (r);
-
-        // Two entries with the same id never share their unpacked files: a
-        // repeated id goes one level down, into a folder named after its list
-        // position that no id or package of the list uses.
-        auto carpeta = desempaque.getChildFile (p.id);
-
-        if (usados.contains (p.id, true))
+        // The first name of the list that is not one plain file name: both
+        // become paths, and neither may lead out of the working folder or the
+        // packages' folder.
+        std::optional<juce::String> nombreMalo (const gestor::Plugin& p)
         {
-            auto aparte = juce::String (i + 1) + "-" + p.id;
+            for (const auto& nombre : { p.archivo, p.id })
+                if (! gestor::esNombreSimple (nombre))
+                    return nombre;
 
-            while (usados.contains (aparte, true) || nombres.contains (aparte, true))
-                aparte << "-";
-
-            usados.add (aparte);
-            carpeta = desempaque.getChildFile (aparte).getChildFile (p.id);
+            return std::nullopt;
         }
 
-        usados.add (p.id);
-
-        if (const auto r = descomprimirPaquete (zip, carpeta, avance, mover, seguir, { carpetaVST3, carpetaAAX }); r.failed())
-            return fallo (r);
-
-        zip.deleteFile();
-        desempaquetados.add (carpeta);
-    }
-
-    if (avance)
-        avance (0, desempaquetados.size());
-
-    for (int i = 0; i < desempaquetados.size(); ++i)
-    {
-        if (const auto r = instalarBundles (desempaquetados.getReference (i), carpetaVST3, carpetaAAX, mover); r.failed())
-            return fallo (r);
-
-        ++resultado.instalados;
-
-        if (avance)
-            avance (i + 1, desempaquetados.size());
-    }
-
-    return resultado;
-}
-
-ResultadoInstalacion instalarLista (const juce::Array<gestor::Plugin>& lista,
-                            juce::File carpetaTrabajo,
-                            const juce::String& origen,
-                            std::function<void (const juce::String&)> progreso,
-                            std::function<bool()> seguir,
-                            juce::File carpetaVST3,
-                            juce::File carpetaAAX,
-                            red::Cancelacion* cancelacion,
-                            const red::Avance& avance)
-{
-    juce::Array<gestor::Plugin> validos;
-    juce::String rechazado;
-    bool hayRechazado = false;
-
-    for (const auto& p : lista)
-    {
-        const auto nombreMalo = ! gestor::esNombreSimple (p.archivo) ? p.archivo
-                              : ! gestor::esNombreSimple (p.id)      ? p.id
-                                                                     : std::optional<juce::String>();
-        if (nombreMalo.has_value())
+        // Where the unpacked packages of one job go: a folder of the job beside
+        // the plugin folders, from where their bundles are moved into place, or,
+        // where that cannot be made, the working folder, from where they are
+        // copied. Gone with the object, whatever the outcome.
+        struct Desempaque
         {
-            if (! hayRechazado)
-                rechazado = *nombreMalo;
+            Desempaque (const juce::File& carpetaVST3, const juce::File& carpetaTrabajo)
+                : carpeta (carpetaPreparacion (carpetaVST3)),
+                  mover (carpetaVST3.getParentDirectory().createDirectory() && carpeta.createDirectory())
+            {
+                if (! mover)
+                    carpeta = carpetaTrabajo;
+            }
 
-            hayRechazado = true;
-        }
-        else
+            ~Desempaque()
+            {
+                if (mover)
+                    carpeta.deleteRecursively (false);
+            }
+
+            // Two entries with the same id never share their unpacked files: a
+            // repeated id goes one level down, into a folder named after its
+            // list position that no id or package of the list uses.
+            juce::File para (const gestor::Plugin& p, int i, const juce::StringArray& nombres)
+            {
+                if (! usados.contains (p.id, true))
+                {
+                    usados.add (p.id);
+                    return carpeta.getChildFile (p.id);
+                }
+
+                auto aparte = juce::String (i + 1) + "-" + p.id;
+
+                while (usados.contains (aparte, true) || nombres.contains (aparte, true))
+                    aparte << "-";
+
+                usados.add (aparte);
+                return carpeta.getChildFile (aparte).getChildFile (p.id);
+            }
+
+            juce::File carpeta;
+            bool mover;
+            juce::StringArray usados;   // compared without letter case, as Windows names are
+
+            JUCE_DECLARE_NON_COPYABLE (Desempaque)
+        };
+
+        // One plugin's package fetched, checked against its catalogue sum and
+        // unpacked into carpeta; the zip goes once unpacked.
+        juce::Result traerYDesempaquetar (const gestor::Plugin& p, const juce::String& origen, const juce::File& carpetaTrabajo,
+                                          const juce::File& carpeta, bool sincronizar, const gestor::CarpetasPlugins& carpetas,
+                                          const red::Control& control)
         {
-            validos.add (p);
+            const auto zip = carpetaTrabajo.getChildFile (p.archivo);
+            const auto direccion = origen.startsWith ("http") ? juce::URL (origen + p.archivo)
+                                                              : juce::URL (juce::File (origen).getChildFile (p.archivo));
+
+            if (auto r = descargar (direccion, zip, control, p.bytes, red::limitesPaquete (p.bytes)); r.failed())
+                return r;
+
+            // Checked before anything is unpacked: nothing installed is touched.
+            if (auto r = comprobarSuma (zip, p.sha256, p.archivo); r.failed())
+                return r;
+
+            if (auto r = descomprimirPaquete (zip, carpeta, control, sincronizar, carpetas); r.failed())
+                return r;
+
+            zip.deleteFile();
+            return juce::Result::ok();
         }
     }
 
-    ResultadoInstalacion resultado;
+    juce::File carpetaTrabajoPrivada (const juce::File& temporal, const juce::String& prefijo)
+    {
+        borrarDeLaForma (temporal, prefijo);
+        return temporal.getChildFile (prefijo + "-" + plataforma::identificadorUnico());
+    }
 
-    if (! validos.isEmpty())
-        resultado = instalarPlugins (validos, carpetaTrabajo, origen, std::move (progreso), std::move (seguir),
-                                     carpetaVST3, carpetaAAX, cancelacion, avance);
+    void borrarCarpetasDeTrabajo (const juce::File& temporal)
+    {
+        borrarDeLaForma (temporal, prefijoTrabajo);
+        borrarDeLaForma (temporal, prefijoActualizacion);
+    }
 
-    if (hayRechazado)
-        resultado.rechazo = juce::Result::fail (mensajes::nombreNoValido (rechazado));
+    juce::String etiquetaProgreso (const gestor::Plugin& p, int i, int n)
+    {
+        return p.nombre + " (" + juce::String (i) + "/" + juce::String (n) + ")";
+    }
 
-    return resultado;
+    ResultadoInstalacion instalarPlugins (const juce::Array<gestor::Plugin>& lista,
+                                          const juce::String& origen,
+                                          const juce::File& carpetaTrabajo,
+                                          const gestor::CarpetasPlugins& carpetas,
+                                          const red::Control& control)
+    {
+        ResultadoInstalacion resultado;
+        const auto fallo = [&resultado] (const juce::Result& r) { resultado.resultado = r; return resultado; };
+
+        // Checked for the whole list before anything is deleted, fetched or unpacked.
+        for (const auto& p : lista)
+            if (const auto malo = nombreMalo (p))
+                return fallo (juce::Result::fail (mensajes::nombreNoValido (*malo)));
+
+        // Clears what an interrupted earlier run left behind.
+        carpetaTrabajo.deleteRecursively (false);
+        carpetaTrabajo.createDirectory();
+
+        Desempaque desempaque (carpetas.vst3, carpetaTrabajo);
+        juce::Array<juce::File> desempaquetados;
+        juce::StringArray nombres;
+
+        for (const auto& p : lista)
+            nombres.add (p.id), nombres.add (p.archivo);
+
+        const auto n = lista.size();
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& p = lista.getReference (i);
+
+            // A plugin a DAW holds could only fail once every download is done:
+            // it is left alone, and named at the end.
+            if (auto bloqueo = buscarBloqueo (p, carpetas.vst3, carpetas.aax))
+            {
+                resultado.retenidos.add (*bloqueo);
+                continue;
+            }
+
+            if (control.etapa)
+                control.etapa (etiquetaProgreso (p, i + 1, n));
+
+            const auto carpeta = desempaque.para (p, i, nombres);
+
+            if (auto r = traerYDesempaquetar (p, origen, carpetaTrabajo, carpeta, desempaque.mover, carpetas, control); r.failed())
+                return fallo (r);
+
+            desempaquetados.add (carpeta);
+        }
+
+        if (control.avance)
+            control.avance (0, desempaquetados.size());
+
+        for (int i = 0; i < desempaquetados.size(); ++i)
+        {
+            if (auto r = instalarBundles (desempaquetados.getReference (i), carpetas, desempaque.mover); r.failed())
+                return fallo (r);
+
+            ++resultado.instalados;
+
+            if (control.avance)
+                control.avance (i + 1, desempaquetados.size());
+        }
+
+        return resultado;
+    }
+
+    ResultadoInstalacion instalarLista (const juce::Array<gestor::Plugin>& lista,
+                                        const juce::String& origen,
+                                        const juce::File& carpetaTrabajo,
+                                        const gestor::CarpetasPlugins& carpetas,
+                                        const red::Control& control)
+    {
+        juce::Array<gestor::Plugin> validos;
+        std::optional<juce::String> rechazado;
+
+        for (const auto& p : lista)
+        {
+            if (const auto malo = nombreMalo (p))
+            {
+                if (! rechazado)
+                    rechazado = malo;
+            }
+            else
+            {
+                validos.add (p);
+            }
+        }
+
+        ResultadoInstalacion resultado;
+
+        if (! validos.isEmpty())
+            resultado = instalarPlugins (validos, origen, carpetaTrabajo, carpetas, control);
+
+        if (rechazado)
+            resultado.rechazo = juce::Result::fail (mensajes::nombreNoValido (*rechazado));
+
+        return resultado;
+    }
 }

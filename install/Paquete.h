@@ -1,73 +1,69 @@
 #pragma once
 
+#include "gestor/Carpetas.h"
 #include "red/Red.h"
 #include <optional>
 
-// Plugin packages: zip archives holding ".vst3" and ".aaxplugin" bundle folders
-// at any depth. Both routines block and run on the worker thread only; their
-// messages are Spanish and shown as they are in both languages.
-
-// Room that unpacking leaves free on its volume beyond what the entries declare.
-inline constexpr juce::int64 margenDescompresion = 64 * 1024 * 1024;
-
-// Where the package's bundles will be installed (none: not checked).
-struct DestinosBundles
+namespace instalacion
 {
-    juce::File vst3, aax;
-};
+    // Plugin packages: zip archives holding ".vst3" and ".aaxplugin" bundle folders
+    // at any depth. Both routines block and run on the worker thread only; their
+    // messages are Spanish and shown as they are in both languages.
 
-// Where a package's entries go, as paths of the system that will hold them
-// (each in its own form: a Windows one can be checked from Linux).
-struct LugaresPaquete
-{
-    juce::String carpeta;      // the unpacking folder
-    juce::String vst3, aax;    // the plugin folders; both empty: not checked
-    juce::String id;           // the job's part of the bundles' staged names
-    juce::juce_wchar separador = juce::File::getSeparatorChar();
-};
+    // Room that unpacking leaves free on its volume beyond what the entries declare.
+    inline constexpr juce::int64 margenDescompresion = 64 * 1024 * 1024;
 
-// The first path on an entry's way in that Windows could not hold (a file's
-// full path within rutaMaximaArchivo, a folder's within rutaMaximaCarpeta):
-// where it is unpacked and, inside a bundle, where the bundle is staged
-// (install/Reemplazo.h) and where it is installed; empty when all fit.
-// ruta: the entry's path inside the package, '/' between names; esCarpeta:
-// the entry is a folder.
-juce::String rutaQueNoCabe (const juce::String& ruta, bool esCarpeta, const LugaresPaquete& lugares);
+    // Where a package's entries go, as paths of the system that will hold them
+    // (each in its own form: a Windows one can be checked from Linux).
+    struct LugaresPaquete
+    {
+        juce::String carpeta;      // the unpacking folder
+        juce::String vst3, aax;    // the plugin folders; both empty: not checked
+        juce::String id;           // the job's part of the bundles' staged names
+        juce::juce_wchar separador = juce::File::getSeparatorChar();
+    };
 
-// The entries' paths as the package stores them (a folder's ends in '/');
-// none when it cannot be read as a zip.
-std::optional<juce::StringArray> rutasDelPaquete (const juce::File& zip);
+    // The first path on an entry's way in that Windows could not hold (a file's
+    // full path within rutaMaximaArchivo, a folder's within rutaMaximaCarpeta):
+    // where it is unpacked and, inside a bundle, where the bundle is staged
+    // (install/Reemplazo.h) and where it is installed; empty when all fit.
+    // ruta: the entry's path inside the package, '/' between names; esCarpeta:
+    // the entry is a folder.
+    juce::String rutaQueNoCabe (const juce::String& ruta, bool esCarpeta, const LugaresPaquete& lugares);
 
-// Unpacks the zip into carpeta, overwriting what is there. The zip is left in place.
-// Refused before anything is written ("Zip dañado: " unless said otherwise):
-// symbolic links, encrypted entries, entries whose data overlap; an entry
-// leading out of carpeta; an entry path with a component that is not a plain
-// Windows name ("Nombre no válido en el zip: " + the path); a path longer than
-// Windows takes below carpeta or, for what lies in a bundle, below its plugin
-// folder in destinos under the bundle's staged name ("Ruta demasiado larga en
-// el zip: " + the path's start); entries that declare more than the volume has
-// free, less margenDescompresion ("Disco lleno: " + carpeta). Every unpacked
-// file must hold all the bytes its entry announces.
-// avance, when given, is told the entries done of all the zip's entries.
-// sincronizar: every file and folder written is forced to disk before it
-// returns, files while later ones are still being unpacked; a failure to do
-// so is "No se puede escribir " + the folder.
-// seguir, when given, is asked between entries and between pieces of each,
-// from the unpacking threads (so it must be safe on any thread); false ends
-// the unpacking with "cancelado", leaving what was written.
-juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
-                                  const red::Avance& avance = {}, bool sincronizar = false,
-                                  const std::function<bool()>& seguir = {},
-                                  const DestinosBundles& destinos = {});
+    // The entries' paths as the package stores them (a folder's ends in '/');
+    // none when it cannot be read as a zip.
+    std::optional<juce::StringArray> rutasDelPaquete (const juce::File& zip);
 
-// Puts every bundle found in the unpacked folder into the VST3 or AAX folder,
-// replacing an installed bundle of the same name, all of them as one change:
-// either every one is complete in place or every old one is left untouched.
-// mover: the unpacked folder is this job's own, on the plugin folders' volume,
-// and was forced to disk as it was unpacked; its bundles are moved into place
-// rather than copied (a bundle that holds another one found by the walk is
-// still copied, so that both arrive).
-juce::Result instalarBundles (const juce::File& carpeta,
-                              const juce::File& carpetaVST3,
-                              const juce::File& carpetaAAX,
-                              bool mover = false);
+    // Unpacks the zip into carpeta, overwriting what is there. The zip is left in place.
+    // Refused before anything is written ("Zip dañado: " unless said otherwise):
+    // symbolic links, encrypted entries, entries whose data overlap; an entry
+    // leading out of carpeta; an entry path with a component that is not a plain
+    // Windows name ("Nombre no válido en el zip: " + the path); a path longer than
+    // Windows takes below carpeta or, for what lies in a bundle, below its plugin
+    // folder in destinos (none given: not checked) under the bundle's staged name ("Ruta demasiado larga en
+    // el zip: " + the path's start); entries that declare more than the volume has
+    // free, less margenDescompresion ("Disco lleno: " + carpeta). Every unpacked
+    // file must hold all the bytes its entry announces.
+    // control.avance is told the entries done of all the zip's entries;
+    // control.seguir is asked between entries and between pieces of each, from
+    // the unpacking threads (so it must be safe on any thread); false ends the
+    // unpacking with "cancelado", leaving what was written.
+    // sincronizar: every file and folder written is forced to disk before it
+    // returns, files while later ones are still being unpacked; a failure to do
+    // so is "No se puede escribir " + the folder.
+    juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
+                                      const red::Control& control = {}, bool sincronizar = false,
+                                      const gestor::CarpetasPlugins& destinos = {});
+
+    // Puts every bundle found in the unpacked folder into the VST3 or AAX folder,
+    // replacing an installed bundle of the same name, all of them as one change:
+    // either every one is complete in place or every old one is left untouched.
+    // mover: the unpacked folder is this job's own, on the plugin folders' volume,
+    // and was forced to disk as it was unpacked; its bundles are moved into place
+    // rather than copied (a bundle that holds another one found by the walk is
+    // still copied, so that both arrive).
+    juce::Result instalarBundles (const juce::File& carpeta,
+                                  const gestor::CarpetasPlugins& carpetas,
+                                  bool mover = false);
+}

@@ -2,527 +2,520 @@
 #include "install/Pasos.h"
 #include "gestor/NombreArchivo.h"
 #include "red/Copia.h"
+#include "red/Paralelo.h"
 #include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <thread>
-#include <vector>
 #include <optional>
 
-namespace
+namespace instalacion
 {
-    constexpr char prefijoPreparacion[] = ".Vorquelindra-preparacion-";
-    constexpr char cabeceraDiario[] = "vorquelindra diario 2";
-
-    bool esBundle (const juce::String& nombre)
+    namespace
     {
-        return juce::File::createFileWithoutCheckingPath (nombre).hasFileExtension ("vst3;aaxplugin")
-            && gestor::esNombreSimple (nombre);
-    }
+        constexpr char prefijoPreparacion[] = ".Vorquelindra-preparacion-";
+        constexpr char cabeceraDiario[] = "vorquelindra diario 2";
 
-    // What a hidden name in a plugin folder stands for.
-    struct Resto
-    {
-        juce::String destino;   // name of the installed bundle
-        juce::String clase;     // "nuevo", "viejo" or "diario"
-        juce::String id;
-        bool temporal = false;  // a journal not yet in place (".tmp")
-    };
-
-    // Only the exact forms this program writes, always with their job's id.
-    std::optional<Resto> leerNombre (const juce::String& nombre)
-    {
-        if (! nombre.startsWithChar ('.'))
-            return std::nullopt;
-
-        for (const auto* clase : { "nuevo", "viejo", "diario" })
+        bool esBundle (const juce::String& nombre)
         {
-            const auto marca = juce::String (".") + clase + "-";
-            const auto donde = nombre.lastIndexOf (marca);
-
-            if (donde <= 1)
-                continue;
-
-            Resto r;
-            r.destino = nombre.substring (1, donde);
-            r.clase = clase;
-            r.id = nombre.substring (donde + marca.length());
-
-            if (r.clase == "diario" && r.id.endsWith (".tmp"))
-            {
-                r.temporal = true;
-                r.id = r.id.dropLastCharacters (4);
-            }
-
-            if (plataforma::esIdentificadorUnico (r.id) && esBundle (r.destino))
-                return r;
+            return juce::File::createFileWithoutCheckingPath (nombre).hasFileExtension ("vst3;aaxplugin")
+                && gestor::esNombreSimple (nombre);
         }
 
-        return std::nullopt;
-    }
-
-    juce::String oculto (const juce::String& bundle, const juce::String& clase, const juce::String& id)
-    {
-        return "." + bundle + "." + clase + "-" + id;
-    }
-
-    juce::File hermano (const juce::File& destino, const juce::String& clase, const juce::String& id)
-    {
-        return destino.getSiblingFile (oculto (destino.getFileName(), clase, id));
-    }
-
-    // A bundle of thousands of files goes several files at a time: each
-    // removal mostly waits on the file system. Links are removed, never followed.
-    void borrar (const juce::File& f)
-    {
-        if (! f.isDirectory() || f.isSymbolicLink())
+        // What a hidden name in a plugin folder stands for.
+        struct Resto
         {
-            f.deleteFile();
-            return;
-        }
-
-        juce::Array<juce::File> archivos, carpetas;
-
-        for (const auto& e : juce::RangedDirectoryIterator (f, true, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
-            (e.isDirectory() && ! e.getFile().isSymbolicLink() ? carpetas : archivos).add (e.getFile());
-
-        std::atomic<int> siguiente { 0 };
-        std::vector<std::thread> hilos;
-
-        for (int h = 0; h < 4; ++h)
-            hilos.emplace_back ([&]
-            {
-                for (int i = siguiente++; i < archivos.size(); i = siguiente++)
-                    archivos.getReference (i).deleteFile();
-            });
-
-        for (auto& hilo : hilos)
-            hilo.join();
-
-        // Inner folders first; whatever could not go keeps its folder, and
-        // the walk below picks it up.
-        for (int i = carpetas.size(); --i >= 0;)
-            carpetas.getReference (i).deleteFile();
-
-        f.deleteRecursively (false);
-    }
-
-    //==============================================================================
-    // One bundle of a change, as its journal names it.
-    struct Entrada
-    {
-        juce::File destino;
-        bool habia = false;   // an old bundle was in place when the journal was written
-    };
-
-    // The bundles of one change and the job's id in their names.
-    struct Cambio
-    {
-        juce::Array<Entrada> entradas;
-        juce::String id;
-
-        juce::File nuevo (const Entrada& e) const { return hermano (e.destino, "nuevo", id); }
-        juce::File viejo (const Entrada& e) const { return hermano (e.destino, "viejo", id); }
-
-        juce::Array<juce::File> carpetas() const
-        {
-            juce::Array<juce::File> c;
-            for (const auto& e : entradas)
-                c.addIfNotAlreadyThere (e.destino.getParentDirectory());
-            return c;
-        }
-
-        void sincronizar() const
-        {
-            for (const auto& c : carpetas())
-                plataforma::sincronizarCarpeta (c);
-        }
-    };
-
-    // Written with our own name for the unfinished file (JUCE's temporary
-    // files have a name no repair could tell from another's), forced to disk
-    // and renamed, so it is either absent or complete.
-    bool escribirDiario (const juce::File& diario, const Cambio& cambio)
-    {
-        const auto temporal = diario.getSiblingFile (diario.getFileName() + ".tmp");
-        auto texto = juce::String (cabeceraDiario) + "\n";
-
-        for (const auto& e : cambio.entradas)
-            texto << (e.habia ? "reemplaza " : "estrena ") << e.destino.getFileName() << "\n";
-
-        bool escrito = false;
-
-        if (temporal.deleteFile())
-        {
-            juce::FileOutputStream salida (temporal);
-            escrito = salida.openedOk() && salida.writeText (texto, false, false, "\n");
-            salida.flush();
-            escrito = escrito && salida.getStatus().wasOk();
-        }
-
-        if (! escrito || ! plataforma::sincronizarArchivo (temporal))
-        {
-            temporal.deleteFile();
-            return false;
-        }
-
-        pasos::paso ("diario escrito");
-
-        if (! plataforma::renombrar (temporal, diario))
-        {
-            temporal.deleteFile();
-            return false;
-        }
-
-        plataforma::sincronizarCarpeta (diario.getParentDirectory());
-        return true;
-    }
-
-    // Where the bundles a journal names are: each in the folder of its kind.
-    std::optional<Cambio> leerDiario (const juce::File& diario, const Resto& r,
-                                      const juce::File& carpetaVST3, const juce::File& carpetaAAX)
-    {
-        const auto destinoDe = [&] (const juce::String& nombre)
-        {
-            return (juce::File::createFileWithoutCheckingPath (nombre).hasFileExtension ("aaxplugin") ? carpetaAAX : carpetaVST3)
-                       .getChildFile (nombre);
+            juce::String destino;   // name of the installed bundle
+            juce::String clase;     // "nuevo", "viejo" or "diario"
+            juce::String id;
+            bool temporal = false;  // a journal not yet in place (".tmp")
         };
 
-        Cambio cambio;
-        cambio.id = r.id;
-
-        juce::StringArray lineas;
-        lineas.addLines (diario.loadFileAsString());
-
-        if (lineas[0] != cabeceraDiario)
+        // Only the exact forms this program writes, always with their job's id.
+        std::optional<Resto> leerNombre (const juce::String& nombre)
         {
-            // An earlier version's journal: one bundle, the one it is named after.
-            Entrada e { diario.getSiblingFile (r.destino) };
-            e.habia = e.destino.exists() || cambio.viejo (e).exists();
-            cambio.entradas.add (e);
-            return cambio;
-        }
-
-        for (int i = 1; i < lineas.size(); ++i)
-        {
-            const auto clase = lineas[i].upToFirstOccurrenceOf (" ", false, false);
-            const auto nombre = lineas[i].fromFirstOccurrenceOf (" ", false, false);
-
-            if (lineas[i].isEmpty())
-                continue;
-
-            if ((clase != "reemplaza" && clase != "estrena") || ! esBundle (nombre))
+            if (! nombre.startsWithChar ('.'))
                 return std::nullopt;
 
-            cambio.entradas.add ({ destinoDe (nombre), clase == "reemplaza" });
-        }
-
-        if (cambio.entradas.isEmpty())
-            return std::nullopt;
-
-        return cambio;
-    }
-
-    //==============================================================================
-    // How far a swap went.
-    struct Avance
-    {
-        int fallo = -1;          // the entry that could not be moved; -1: none
-        bool alApartar = false;  // its old bundle could not be set aside
-    };
-
-    // Every staged bundle into its place, the old one set aside first.
-    Avance avanzar (const Cambio& c)
-    {
-        for (int i = 0; i < c.entradas.size(); ++i)
-        {
-            const auto& e = c.entradas.getReference (i);
-
-            // Already in place; or, with nothing staged and nothing in
-            // place, there is no way forward.
-            if (! c.nuevo (e).exists())
+            for (const auto* clase : { "nuevo", "viejo", "diario" })
             {
-                if (! e.destino.exists())
-                    return { i, false };
+                const auto marca = juce::String (".") + clase + "-";
+                const auto donde = nombre.lastIndexOf (marca);
 
-                continue;
-            }
-
-            if (e.destino.exists() && ! plataforma::renombrar (e.destino, c.viejo (e)))
-                return { i, true };
-
-            pasos::paso ("viejo apartado");
-
-            if (! plataforma::renombrar (c.nuevo (e), e.destino))
-                return { i, false };
-
-            pasos::paso ("nuevo en su sitio");
-        }
-
-        return {};
-    }
-
-    // Every old bundle back in its place (a new one in place goes back to its
-    // staged name) and every staged one removed. False when a rename failed:
-    // the journal must stay for a later run.
-    bool retroceder (const Cambio& c)
-    {
-        bool ok = true;
-
-        for (int i = c.entradas.size(); --i >= 0;)
-        {
-            const auto& e = c.entradas.getReference (i);
-            const bool estrenado = ! e.habia && e.destino.exists() && ! c.nuevo (e).exists();
-
-            if (c.viejo (e).exists() || estrenado)
-            {
-                if (e.destino.exists() && ! plataforma::renombrar (e.destino, c.nuevo (e)))
-                {
-                    ok = false;
+                if (donde <= 1)
                     continue;
+
+                Resto r;
+                r.destino = nombre.substring (1, donde);
+                r.clase = clase;
+                r.id = nombre.substring (donde + marca.length());
+
+                if (r.clase == "diario" && r.id.endsWith (".tmp"))
+                {
+                    r.temporal = true;
+                    r.id = r.id.dropLastCharacters (4);
                 }
 
-                if (! estrenado && ! plataforma::renombrar (c.viejo (e), e.destino))
-                    ok = false;
+                if (plataforma::esIdentificadorUnico (r.id) && esBundle (r.destino))
+                    return r;
             }
+
+            return std::nullopt;
         }
 
-        c.sincronizar();
-
-        if (ok)
-            for (const auto& e : c.entradas)
-                borrar (c.nuevo (e));
-
-        return ok;
-    }
-
-    // Once every new bundle is in place the old ones and the journal go.
-    // A host still holding a file of an old bundle only leaves it behind, for
-    // the next run's repair.
-    void terminar (const Cambio& c, const juce::File& diario)
-    {
-        c.sincronizar();
-
-        for (const auto& e : c.entradas)
-            borrar (c.viejo (e));
-
-        pasos::paso ("viejo borrado");
-
-        diario.deleteFile();
-        c.sincronizar();
-    }
-
-    // A journal found at start: a swap that had begun is finished, one that
-    // had not is undone; if finishing fails, it is undone. False when it must
-    // stay for a later run.
-    bool aplicarDiario (const juce::File& diario, const Cambio& c)
-    {
-        const bool empezado = std::any_of (c.entradas.begin(), c.entradas.end(), [&] (const Entrada& e)
+        juce::String oculto (const juce::String& bundle, const juce::String& clase, const juce::String& id)
         {
-            return c.viejo (e).exists() || (! e.habia && e.destino.exists() && ! c.nuevo (e).exists());
-        });
+            return "." + bundle + "." + clase + "-" + id;
+        }
 
-        if (empezado && avanzar (c).fallo < 0)
+        juce::File hermano (const juce::File& destino, const juce::String& clase, const juce::String& id)
         {
-            terminar (c, diario);
+            return destino.getSiblingFile (oculto (destino.getFileName(), clase, id));
+        }
+
+        // A bundle of thousands of files goes several files at a time: each
+        // removal mostly waits on the file system. Links are removed, never followed.
+        void borrar (const juce::File& f)
+        {
+            if (! f.isDirectory() || f.isSymbolicLink())
+            {
+                f.deleteFile();
+                return;
+            }
+
+            juce::Array<juce::File> archivos, carpetas;
+
+            for (const auto& e : juce::RangedDirectoryIterator (f, true, "*", juce::File::findFilesAndDirectories,
+                                                                juce::File::FollowSymlinks::no))
+                (e.isDirectory() && ! e.getFile().isSymbolicLink() ? carpetas : archivos).add (e.getFile());
+
+            red::repartir (archivos.size(), 4, [&] (int)
+            {
+                return [&] (int i) { archivos.getReference (i).deleteFile(); return true; };
+            });
+
+            // Inner folders first; whatever could not go keeps its folder, and
+            // the walk below picks it up.
+            for (int i = carpetas.size(); --i >= 0;)
+                carpetas.getReference (i).deleteFile();
+
+            f.deleteRecursively (false);
+        }
+
+        //==============================================================================
+        // One bundle of a change, as its journal names it.
+        struct Entrada
+        {
+            juce::File destino;
+            bool habia = false;   // an old bundle was in place when the journal was written
+        };
+
+        // The bundles of one change and the job's id in their names.
+        struct Cambio
+        {
+            juce::Array<Entrada> entradas;
+            juce::String id;
+
+            juce::File nuevo (const Entrada& e) const { return hermano (e.destino, "nuevo", id); }
+            juce::File viejo (const Entrada& e) const { return hermano (e.destino, "viejo", id); }
+
+            juce::Array<juce::File> carpetas() const
+            {
+                juce::Array<juce::File> c;
+                for (const auto& e : entradas)
+                    c.addIfNotAlreadyThere (e.destino.getParentDirectory());
+                return c;
+            }
+
+            void sincronizar() const
+            {
+                for (const auto& c : carpetas())
+                    plataforma::sincronizarCarpeta (c);
+            }
+        };
+
+        // Written with our own name for the unfinished file (JUCE's temporary
+        // files have a name no repair could tell from another's), forced to disk
+        // and renamed, so it is either absent or complete.
+        bool escribirDiario (const juce::File& diario, const Cambio& cambio)
+        {
+            const auto temporal = diario.getSiblingFile (diario.getFileName() + ".tmp");
+            auto texto = juce::String (cabeceraDiario) + "\n";
+
+            for (const auto& e : cambio.entradas)
+                texto << (e.habia ? "reemplaza " : "estrena ") << e.destino.getFileName() << "\n";
+
+            bool escrito = false;
+
+            if (temporal.deleteFile())
+            {
+                juce::FileOutputStream salida (temporal);
+                escrito = salida.openedOk() && salida.writeText (texto, false, false, "\n");
+                salida.flush();
+                escrito = escrito && salida.getStatus().wasOk();
+            }
+
+            if (! escrito || ! plataforma::sincronizarArchivo (temporal))
+            {
+                temporal.deleteFile();
+                return false;
+            }
+
+            pasos::paso ("diario escrito");
+
+            if (! plataforma::renombrar (temporal, diario))
+            {
+                temporal.deleteFile();
+                return false;
+            }
+
+            plataforma::sincronizarCarpeta (diario.getParentDirectory());
             return true;
         }
 
-        if (! retroceder (c))
-            return false;
-
-        diario.deleteFile();
-        c.sincronizar();
-        return true;
-    }
-
-    //==============================================================================
-    // Stages each bundle beside its destination; on failure, removes what it staged.
-    juce::Result preparar (const juce::Array<Traslado>& traslados, const Cambio& c)
-    {
-        pasos::paso ("antes de copiar");
-
-        for (int i = 0; i < traslados.size(); ++i)
+        // Where the bundles a journal names are: each in the folder of its kind.
+        std::optional<Cambio> leerDiario (const juce::File& diario, const Resto& r,
+                                          const juce::File& carpetaVST3, const juce::File& carpetaAAX)
         {
-            const auto& t = traslados.getReference (i);
-            const auto nuevo = c.nuevo (c.entradas.getReference (i));
-
-            // Every file and folder of the staged bundle on disk before the
-            // journal points at it: a moved one was forced to disk as it was unpacked.
-            const bool movido = t.mover && ! t.bundle.isSymbolicLink() && plataforma::renombrar (t.bundle, nuevo);
-
-            if (! movido && copia::copiarCarpeta (t.bundle, nuevo, true).failed())
+            const auto destinoDe = [&] (const juce::String& nombre)
             {
-                for (int j = 0; j <= i; ++j)
-                    borrar (c.nuevo (c.entradas.getReference (j)));
+                return (juce::File::createFileWithoutCheckingPath (nombre).hasFileExtension ("aaxplugin") ? carpetaAAX : carpetaVST3)
+                           .getChildFile (nombre);
+            };
 
-                return juce::Result::fail (mensajes::noSePuedeCopiar (t.destino));
+            Cambio cambio;
+            cambio.id = r.id;
+
+            juce::StringArray lineas;
+            lineas.addLines (diario.loadFileAsString());
+
+            if (lineas[0] != cabeceraDiario)
+            {
+                // An earlier version's journal: one bundle, the one it is named after.
+                Entrada e { diario.getSiblingFile (r.destino) };
+                e.habia = e.destino.exists() || cambio.viejo (e).exists();
+                cambio.entradas.add (e);
+                return cambio;
             }
 
-            pasos::paso ("copiado");
+            for (int i = 1; i < lineas.size(); ++i)
+            {
+                const auto clase = lineas[i].upToFirstOccurrenceOf (" ", false, false);
+                const auto nombre = lineas[i].fromFirstOccurrenceOf (" ", false, false);
+
+                if (lineas[i].isEmpty())
+                    continue;
+
+                if ((clase != "reemplaza" && clase != "estrena") || ! esBundle (nombre))
+                    return std::nullopt;
+
+                cambio.entradas.add ({ destinoDe (nombre), clase == "reemplaza" });
+            }
+
+            if (cambio.entradas.isEmpty())
+                return std::nullopt;
+
+            return cambio;
         }
 
-        c.sincronizar();
-        return juce::Result::ok();
-    }
-
-    juce::Array<std::pair<juce::File, Resto>> restos (const juce::File& carpeta)
-    {
-        juce::Array<std::pair<juce::File, Resto>> lista;
-
-        if (carpeta.isDirectory())
-            for (const auto& e : juce::RangedDirectoryIterator (carpeta, false, "*", juce::File::findFilesAndDirectories,
-                                                                juce::File::FollowSymlinks::no))
-                if (auto r = leerNombre (e.getFile().getFileName()))
-                    lista.add ({ e.getFile(), *r });
-
-        return lista;
-    }
-}
-
-juce::Result reemplazarBundles (const juce::Array<Traslado>& traslados)
-{
-    Cambio c;
-    c.id = plataforma::identificadorUnico();
-
-    for (const auto& t : traslados)
-    {
-        // A name the journal could not hold unambiguously is never staged.
-        if (! esBundle (t.destino.getFileName()))
-            return juce::Result::fail (mensajes::noSePuedeCopiar (t.destino));
-
-        c.entradas.add ({ t.destino, t.destino.exists() });
-    }
-
-    if (c.entradas.isEmpty())
-        return juce::Result::ok();
-
-    if (auto r = preparar (traslados, c); r.failed())
-        return r;
-
-    const auto diario = hermano (c.entradas.getFirst().destino, "diario", c.id);
-
-    if (! escribirDiario (diario, c))
-    {
-        retroceder (c);
-        return juce::Result::fail (mensajes::noSePuedeCopiar (c.entradas.getFirst().destino));
-    }
-
-    pasos::paso ("diario en su sitio");
-
-    if (const auto a = avanzar (c); a.fallo >= 0)
-    {
-        const auto& destino = c.entradas.getReference (a.fallo).destino;
-
-        // Put back as it was; if even that fails, the journal stays and the
-        // next run's repair finishes the job either way.
-        if (retroceder (c))
+        //==============================================================================
+        // How far a swap went.
+        struct Avance
         {
+            int fallo = -1;          // the entry that could not be moved; -1: none
+            bool alApartar = false;  // its old bundle could not be set aside
+        };
+
+        // Every staged bundle into its place, the old one set aside first.
+        Avance avanzar (const Cambio& c)
+        {
+            for (int i = 0; i < c.entradas.size(); ++i)
+            {
+                const auto& e = c.entradas.getReference (i);
+
+                // Already in place; or, with nothing staged and nothing in
+                // place, there is no way forward.
+                if (! c.nuevo (e).exists())
+                {
+                    if (! e.destino.exists())
+                        return { i, false };
+
+                    continue;
+                }
+
+                if (e.destino.exists() && ! plataforma::renombrar (e.destino, c.viejo (e)))
+                    return { i, true };
+
+                pasos::paso ("viejo apartado");
+
+                if (! plataforma::renombrar (c.nuevo (e), e.destino))
+                    return { i, false };
+
+                pasos::paso ("nuevo en su sitio");
+            }
+
+            return {};
+        }
+
+        // Every old bundle back in its place (a new one in place goes back to its
+        // staged name) and every staged one removed. False when a rename failed:
+        // the journal must stay for a later run.
+        bool retroceder (const Cambio& c)
+        {
+            bool ok = true;
+
+            for (int i = c.entradas.size(); --i >= 0;)
+            {
+                const auto& e = c.entradas.getReference (i);
+                const bool estrenado = ! e.habia && e.destino.exists() && ! c.nuevo (e).exists();
+
+                if (c.viejo (e).exists() || estrenado)
+                {
+                    if (e.destino.exists() && ! plataforma::renombrar (e.destino, c.nuevo (e)))
+                    {
+                        ok = false;
+                        continue;
+                    }
+
+                    if (! estrenado && ! plataforma::renombrar (c.viejo (e), e.destino))
+                        ok = false;
+                }
+            }
+
+            c.sincronizar();
+
+            if (ok)
+                for (const auto& e : c.entradas)
+                    borrar (c.nuevo (e));
+
+            return ok;
+        }
+
+        // Once every new bundle is in place the old ones and the journal go.
+        // A host still holding a file of an old bundle only leaves it behind, for
+        // the next run's repair.
+        void terminar (const Cambio& c, const juce::File& diario)
+        {
+            c.sincronizar();
+
+            for (const auto& e : c.entradas)
+                borrar (c.viejo (e));
+
+            pasos::paso ("viejo borrado");
+
             diario.deleteFile();
             c.sincronizar();
         }
 
-        return juce::Result::fail (a.alApartar ? mensajes::noSePuedeReemplazar (destino)
-                                               : mensajes::noSePuedeCopiar (destino));
-    }
-
-    terminar (c, diario);
-    pasos::paso ("terminado");
-
-    for (const auto& e : c.entradas)
-        if (! e.destino.isDirectory())
-            return juce::Result::fail (mensajes::noSePuedeCopiar (e.destino));
-
-    return juce::Result::ok();
-}
-
-juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover)
-{
-    return reemplazarBundles ({ Traslado { bundle, destino, mover } });
-}
-
-juce::String nombrePreparado (const juce::String& bundle, const juce::String& id)
-{
-    return oculto (bundle, "nuevo", id);
-}
-
-juce::String nombrePreparacion (const juce::String& id)
-{
-    return prefijoPreparacion + id;
-}
-
-juce::File carpetaPreparacion (const juce::File& carpetaVST3)
-{
-    return carpetaVST3.getSiblingFile (nombrePreparacion (plataforma::identificadorUnico()));
-}
-
-void recuperarInstalacion (const juce::File& carpetaVST3, const juce::File& carpetaAAX)
-{
-    juce::Array<juce::File> carpetas { carpetaVST3 };
-    carpetas.addIfNotAlreadyThere (carpetaAAX);
-
-    // Journals first, in both folders: one names bundles of either folder,
-    // and says which way each interrupted swap goes.
-    juce::StringArray pendientes;   // ids of journals that must wait
-
-    for (const auto& carpeta : carpetas)
-    {
-        for (const auto& [f, r] : restos (carpeta))
+        // A journal found at start: a swap that had begun is finished, one that
+        // had not is undone; if finishing fails, it is undone. False when it must
+        // stay for a later run.
+        bool aplicarDiario (const juce::File& diario, const Cambio& c)
         {
-            if (r.clase != "diario")
-                continue;
-
-            if (r.temporal)
+            const bool empezado = std::any_of (c.entradas.begin(), c.entradas.end(), [&] (const Entrada& e)
             {
-                f.deleteFile();
-                continue;
+                return c.viejo (e).exists() || (! e.habia && e.destino.exists() && ! c.nuevo (e).exists());
+            });
+
+            if (empezado && avanzar (c).fallo < 0)
+            {
+                terminar (c, diario);
+                return true;
             }
 
-            const auto cambio = leerDiario (f, r, carpetaVST3, carpetaAAX);
+            if (! retroceder (c))
+                return false;
 
-            if (! cambio || ! aplicarDiario (f, *cambio))
-                pendientes.add (r.id);
+            diario.deleteFile();
+            c.sincronizar();
+            return true;
+        }
+
+        //==============================================================================
+        // Stages each bundle beside its destination; on failure, removes what it staged.
+        juce::Result preparar (const juce::Array<Traslado>& traslados, const Cambio& c)
+        {
+            pasos::paso ("antes de copiar");
+
+            for (int i = 0; i < traslados.size(); ++i)
+            {
+                const auto& t = traslados.getReference (i);
+                const auto nuevo = c.nuevo (c.entradas.getReference (i));
+
+                // Every file and folder of the staged bundle on disk before the
+                // journal points at it: a moved one was forced to disk as it was unpacked.
+                const bool movido = t.mover && ! t.bundle.isSymbolicLink() && plataforma::renombrar (t.bundle, nuevo);
+
+                if (! movido && copia::copiarCarpeta (t.bundle, nuevo, true).failed())
+                {
+                    for (int j = 0; j <= i; ++j)
+                        borrar (c.nuevo (c.entradas.getReference (j)));
+
+                    return juce::Result::fail (mensajes::noSePuedeCopiar (t.destino));
+                }
+
+                pasos::paso ("copiado");
+            }
+
+            c.sincronizar();
+            return juce::Result::ok();
+        }
+
+        juce::Array<std::pair<juce::File, Resto>> restos (const juce::File& carpeta)
+        {
+            juce::Array<std::pair<juce::File, Resto>> lista;
+
+            if (carpeta.isDirectory())
+                for (const auto& e : juce::RangedDirectoryIterator (carpeta, false, "*", juce::File::findFilesAndDirectories,
+                                                                    juce::File::FollowSymlinks::no))
+                    if (auto r = leerNombre (e.getFile().getFileName()))
+                        lista.add ({ e.getFile(), *r });
+
+            return lista;
         }
     }
 
-    // Without a journal a staged copy never went live, and a set-aside copy is
-    // either redundant or the only one left.
-    for (const auto& carpeta : carpetas)
+    juce::Result reemplazarBundles (const juce::Array<Traslado>& traslados)
     {
-        for (const auto& [f, r] : restos (carpeta))
+        Cambio c;
+        c.id = plataforma::identificadorUnico();
+
+        for (const auto& t : traslados)
         {
-            if (pendientes.contains (r.id))
-                continue;
+            // A name the journal could not hold unambiguously is never staged.
+            if (! esBundle (t.destino.getFileName()))
+                return juce::Result::fail (mensajes::noSePuedeCopiar (t.destino));
 
-            if (r.clase == "nuevo")
+            c.entradas.add ({ t.destino, t.destino.exists() });
+        }
+
+        if (c.entradas.isEmpty())
+            return juce::Result::ok();
+
+        if (auto r = preparar (traslados, c); r.failed())
+            return r;
+
+        const auto diario = hermano (c.entradas.getFirst().destino, "diario", c.id);
+
+        if (! escribirDiario (diario, c))
+        {
+            retroceder (c);
+            return juce::Result::fail (mensajes::noSePuedeCopiar (c.entradas.getFirst().destino));
+        }
+
+        pasos::paso ("diario en su sitio");
+
+        if (const auto a = avanzar (c); a.fallo >= 0)
+        {
+            const auto& destino = c.entradas.getReference (a.fallo).destino;
+
+            // Put back as it was; if even that fails, the journal stays and the
+            // next run's repair finishes the job either way.
+            if (retroceder (c))
             {
-                borrar (f);
+                diario.deleteFile();
+                c.sincronizar();
             }
-            else if (r.clase == "viejo")
-            {
-                const auto destino = carpeta.getChildFile (r.destino);
 
-                // Never deleted while it is the only copy.
-                if (destino.exists())
+            return juce::Result::fail (a.alApartar ? mensajes::noSePuedeReemplazar (destino)
+                                                   : mensajes::noSePuedeCopiar (destino));
+        }
+
+        terminar (c, diario);
+        pasos::paso ("terminado");
+
+        for (const auto& e : c.entradas)
+            if (! e.destino.isDirectory())
+                return juce::Result::fail (mensajes::noSePuedeCopiar (e.destino));
+
+        return juce::Result::ok();
+    }
+
+    juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover)
+    {
+        return reemplazarBundles ({ Traslado { bundle, destino, mover } });
+    }
+
+    juce::String nombrePreparado (const juce::String& bundle, const juce::String& id)
+    {
+        return oculto (bundle, "nuevo", id);
+    }
+
+    juce::String nombrePreparacion (const juce::String& id)
+    {
+        return prefijoPreparacion + id;
+    }
+
+    juce::File carpetaPreparacion (const juce::File& carpetaVST3)
+    {
+        return carpetaVST3.getSiblingFile (nombrePreparacion (plataforma::identificadorUnico()));
+    }
+
+    void recuperarInstalacion (const juce::File& carpetaVST3, const juce::File& carpetaAAX)
+    {
+        juce::Array<juce::File> carpetas { carpetaVST3 };
+        carpetas.addIfNotAlreadyThere (carpetaAAX);
+
+        // Journals first, in both folders: one names bundles of either folder,
+        // and says which way each interrupted swap goes.
+        juce::StringArray pendientes;   // ids of journals that must wait
+
+        for (const auto& carpeta : carpetas)
+        {
+            for (const auto& [f, r] : restos (carpeta))
+            {
+                if (r.clase != "diario")
+                    continue;
+
+                if (r.temporal)
+                {
+                    f.deleteFile();
+                    continue;
+                }
+
+                const auto cambio = leerDiario (f, r, carpetaVST3, carpetaAAX);
+
+                if (! cambio || ! aplicarDiario (f, *cambio))
+                    pendientes.add (r.id);
+            }
+        }
+
+        // Without a journal a staged copy never went live, and a set-aside copy is
+        // either redundant or the only one left.
+        for (const auto& carpeta : carpetas)
+        {
+            for (const auto& [f, r] : restos (carpeta))
+            {
+                if (pendientes.contains (r.id))
+                    continue;
+
+                if (r.clase == "nuevo")
+                {
                     borrar (f);
-                else
-                    plataforma::renombrar (f, destino);
+                }
+                else if (r.clase == "viejo")
+                {
+                    const auto destino = carpeta.getChildFile (r.destino);
+
+                    // Never deleted while it is the only copy.
+                    if (destino.exists())
+                        borrar (f);
+                    else
+                        plataforma::renombrar (f, destino);
+                }
             }
+
+            if (carpeta.isDirectory())
+                plataforma::sincronizarCarpeta (carpeta);
         }
 
-        if (carpeta.isDirectory())
-            plataforma::sincronizarCarpeta (carpeta);
+        // Nothing in an unpacking folder is installed; the lock says its job is dead.
+        const auto padre = carpetaVST3.getParentDirectory();
+
+        if (padre.isDirectory())
+            for (const auto& e : juce::RangedDirectoryIterator (padre, false, juce::String (prefijoPreparacion) + "*", juce::File::findDirectories,
+                                                                juce::File::FollowSymlinks::no))
+                if (plataforma::esIdentificadorUnico (e.getFile().getFileName().substring ((int) std::strlen (prefijoPreparacion))))
+                    borrar (e.getFile());
     }
-
-    // Nothing in an unpacking folder is installed; the lock says its job is dead.
-    const auto padre = carpetaVST3.getParentDirectory();
-
-    if (padre.isDirectory())
-        for (const auto& e : juce::RangedDirectoryIterator (padre, false, juce::String (prefijoPreparacion) + "*", juce::File::findDirectories,
-                                                            juce::File::FollowSymlinks::no))
-            if (plataforma::esIdentificadorUnico (e.getFile().getFileName().substring ((int) std::strlen (prefijoPreparacion))))
-                borrar (e.getFile());
 }

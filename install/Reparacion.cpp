@@ -3,24 +3,27 @@
 #include "install/Reemplazo.h"
 #include "plataforma/Plataforma.h"
 
-juce::File programaApartado (const juce::File& programa)
+namespace instalacion
 {
-    return programa.getSiblingFile (programa.getFileName() + ".old");
-}
+    juce::File programaApartado (const juce::File& programa)
+    {
+        return programa.getSiblingFile (programa.getFileName() + ".old");
+    }
 
-bool repararAlEmpezar (const juce::File& carpetaVST3, const juce::File& carpetaAAX,
-                       const juce::File& temporal, const juce::File& programa)
-{
-    plataforma::CerrojoInstalacion cerrojo;
+    bool repararAlEmpezar (const juce::File& carpetaVST3, const juce::File& carpetaAAX,
+                           const juce::File& temporal, const juce::File& programa)
+    {
+        plataforma::CerrojoInstalacion cerrojo;
 
-    if (! cerrojo.tomado())
-        return false;
+        if (! cerrojo.tomado())
+            return false;
 
-    recuperarInstalacion (carpetaVST3, carpetaAAX);
-    borrarCarpetasDeTrabajo (temporal);
+        recuperarInstalacion (carpetaVST3, carpetaAAX);
+        borrarCarpetasDeTrabajo (temporal);
 
-    if (const auto apartado = programaApartado (programa); apartado.existsAsFile() && ! apartado.isSymbolicLink())
-        apartado.deleteFile();
+        if (const auto apartado = programaApartado (programa); apartado.existsAsFile() && ! apartado.isSymbolicLink())
+            apartado.deleteFile();
 
-    return true;
+        return true;
+    }
 }

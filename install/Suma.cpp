@@ -2,16 +2,19 @@
 #include "plataforma/Plataforma.h"
 #include "red/Mensajes.h"
 
-juce::Result comprobarSuma (const juce::File& paquete, const juce::String& esperado, const juce::String& nombre)
+namespace instalacion
 {
-    if (esperado.isEmpty())
+    juce::Result comprobarSuma (const juce::File& paquete, const juce::String& esperado, const juce::String& nombre)
+    {
+        if (esperado.isEmpty())
+            return juce::Result::ok();
+
+        // A malformed value never matches: a checksum that was given is never skipped.
+        const auto calculada = plataforma::sha256 (paquete);
+
+        if (calculada.length() != 64 || calculada != esperado.trim().toLowerCase())
+            return juce::Result::fail (mensajes::sumaDistinta (nombre));
+
         return juce::Result::ok();
-
-    // A malformed value never matches: a checksum that was given is never skipped.
-    const auto calculada = plataforma::sha256 (paquete);
-
-    if (calculada.length() != 64 || calculada != esperado.trim().toLowerCase())
-        return juce::Result::fail (mensajes::sumaDistinta (nombre));
-
-    return juce::Result::ok();
+    }
 }

@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-// Ok when esperado is empty (the catalogue gives no checksum) or is the
-// package's SHA-256 (hexadecimal, either letter case); otherwise failed with a
-// message naming the package. Worker thread only.
-juce::Result comprobarSuma (const juce::File& paquete, const juce::String& esperado, const juce::String& nombre);
+namespace instalacion
+{
+    // Ok when esperado is empty (the catalogue gives no checksum) or is the
+    // package's SHA-256 (hexadecimal, either letter case); otherwise failed with a
+    // message naming the package. Worker thread only.
+    juce::Result comprobarSuma (const juce::File& paquete, const juce::String& esperado, const juce::String& nombre);
+}

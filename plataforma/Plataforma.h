@@ -131,11 +131,16 @@ namespace plataforma
     // is never used (imposible), there is no per-user fallback.
     // Taken a second time in a process that holds it, on any thread, it is
     // refused (held), on both systems. Make and destroy it on the same thread.
+    // What became of a take of the install lock.
+    enum class Cerrojo { tomado, ocupado, imposible };
+
     class CerrojoInstalacion
     {
     public:
         CerrojoInstalacion();
         ~CerrojoInstalacion();
+
+        Cerrojo estado() const noexcept { return tomado() ? Cerrojo::tomado : imposible() ? Cerrojo::imposible : Cerrojo::ocupado; }
 
         // False when another job holds it, or it cannot be made.
         bool tomado() const noexcept { return asa != nullptr; }

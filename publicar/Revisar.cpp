@@ -165,18 +165,18 @@ namespace publicar
             const auto comunes = plataforma::carpetaArchivosComunes();
             const auto enComunesWindows = [&] (const juce::File& f) { return comunesWindows + "\\" + enWindows (f.getRelativePathFrom (comunes)); };
 
-            LugaresPaquete lugares;
-            lugares.carpeta = comunesWindows + "\\" + nombrePreparacion (idMasLargo) + "\\" + id;
+            instalacion::LugaresPaquete lugares;
+            lugares.carpeta = comunesWindows + "\\" + instalacion::nombrePreparacion (idMasLargo) + "\\" + id;
             lugares.vst3 = enComunesWindows (gestor::carpetaVST3());
             lugares.aax = enComunesWindows (gestor::carpetaAAX());
             lugares.id = idMasLargo;
             lugares.separador = '\\';
 
-            for (const auto& ruta : rutasDelPaquete (paquete).value_or (juce::StringArray()))
+            for (const auto& ruta : instalacion::rutasDelPaquete (paquete).value_or (juce::StringArray()))
             {
                 const auto esCarpeta = ruta.endsWithChar ('/');
 
-                if (const auto larga = rutaQueNoCabe (esCarpeta ? ruta.dropLastCharacters (1) : ruta, esCarpeta, lugares);
+                if (const auto larga = instalacion::rutaQueNoCabe (esCarpeta ? ruta.dropLastCharacters (1) : ruta, esCarpeta, lugares);
                     larga.isNotEmpty())
                 {
                     faltas.add (paquete.getFileName() + ": a path of " + juce::String (gestor::longitudWindows (larga))
@@ -214,10 +214,10 @@ namespace publicar
             const auto desempaque = prueba.getChildFile ("preparacion").getChildFile (id);
             const auto vst3 = prueba.getChildFile ("VST3"), aax = prueba.getChildFile ("AAX");
 
-            auto r = descomprimirPaquete (paquete, desempaque);
+            auto r = instalacion::descomprimirPaquete (paquete, desempaque);
 
             if (r.wasOk())
-                r = instalarBundles (desempaque, vst3, aax);
+                r = instalacion::instalarBundles (desempaque, { vst3, aax });
 
             if (r.failed())
             {

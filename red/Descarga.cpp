@@ -5,14 +5,12 @@
 
 juce::Result descargar (const juce::URL& direccion,
                         const juce::File& destino,
-                        std::function<bool()> seguir,
-                        red::Cancelacion* cancelacion,
-                        const red::Avance& avance,
+                        const red::Control& control,
                         juce::int64 esperados,
                         const red::Limites& limites)
 {
     const auto textoDireccion = direccion.toString (false);
-    auto flujo = red::abrir (direccion, cancelacion, limites);
+    auto flujo = red::abrir (direccion, control.cancelacion, limites);
 
     if (flujo.entrada == nullptr || (flujo.estado != 0 && flujo.estado != 200))
         return juce::Result::fail (mensajes::http (flujo.estado, textoDireccion));
@@ -34,7 +32,7 @@ juce::Result descargar (const juce::URL& direccion,
     const auto total = flujo.longitud > 0 ? flujo.longitud : esperados;
     std::function<void (juce::int64)> recibidos;
 
-    if (avance)
+    if (const auto& avance = control.avance)
     {
         avance (0, total);
         recibidos = [&avance, total] (juce::int64 n) { avance (n, total); };
@@ -42,7 +40,7 @@ juce::Result descargar (const juce::URL& direccion,
 
     // At most maximo bytes reach the file, even for a moment; a body that
     // goes on past them is noticed by one more byte, read and not written.
-    const auto v = copia::volcar (*flujo.entrada, salida, maximo - 1, seguir, recibidos);
+    const auto v = copia::volcar (*flujo.entrada, salida, maximo - 1, control.seguir, recibidos);
     const auto leidos = v.escritos;
 
     if (v.cancelado)

@@ -34,6 +34,28 @@ namespace red
     // Called on the thread that does the work.
     using Avance = std::function<void (juce::int64 hechos, juce::int64 total)>;
 
+    // What every long operation (a download, an unpack, an install, a
+    // self-update) is given to be stopped and followed; any part may be empty.
+    struct Control
+    {
+        // Asked between steps (pieces of a transfer, entries of an unpack,
+        // tries); false ends the operation with "cancelado". Some operations
+        // ask it from several threads at once.
+        std::function<bool()> seguir;
+
+        // Lets another thread end a transfer the operation is blocked on.
+        Cancelacion* cancelacion = nullptr;
+
+        // How far each step has gone.
+        Avance avance;
+
+        // The name of each step as it starts (the plugin whose package is
+        // fetched: "Eco (1/3)").
+        std::function<void (const juce::String&)> etapa;
+
+        bool sigue() const { return ! seguir || seguir(); }
+    };
+
     inline constexpr int tiempoConexionMs = 15000;
     inline constexpr int maximoRedirecciones = 5;
 

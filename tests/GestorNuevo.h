@@ -11,6 +11,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using namespace instalacion;
+
 namespace prueba
 {
     // A signing key pair made for the test; its public half is what the update

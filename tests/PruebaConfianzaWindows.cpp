@@ -12,6 +12,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+using namespace instalacion;
+
 using namespace prueba::ayudante;
 
 namespace

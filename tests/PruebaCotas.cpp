@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+using namespace instalacion;
+
 // A sanitizer reserves terabytes of address space for its shadow memory: no
 // program of such a build starts under an address-space limit.
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
@@ -73,7 +75,7 @@ TEST (Cotas, UnVolumenPequenoNoSeLlena)
         p.bundle = "Eco";
         juce::Array<gestor::Plugin> lista;
         lista.add (p);
-        return instalarPlugins (lista, trabajo, paquetes.getFullPathName(), [] (const juce::String&) {}, {}, s.vst3, s.aax).resultado;
+        return instalarPlugins (lista, paquetes.getFullPathName(), trabajo, { s.vst3, s.aax }).resultado;
     };
 
     const auto desempaque = mensajes::discoLleno (s.comunes.getChildFile (".Vorquelindra-preparacion-"));

@@ -95,19 +95,19 @@ TEST_F (Descargas, UnTopeDeBytes)
 
     prueba::escribir (destino, "previo");
     const auto anunciada = servidor.direccion ("/anunciada");
-    auto r = descargar (juce::URL (anunciada), destino, {}, nullptr, {}, 0, limites);
+    auto r = descargar (juce::URL (anunciada), destino, {}, 0, limites);
     EXPECT_EQ (r.getErrorMessage(), "Descarga demasiado grande: " + anunciada);
     EXPECT_EQ (destino.loadFileAsString(), "previo") << "refused before a byte was written";
 
     for (auto* ruta : { "/sinfin", "/sinlongitud" })
     {
         const auto direccion = servidor.direccion (ruta);
-        r = descargar (juce::URL (direccion), destino, {}, nullptr, {}, 0, limites);
+        r = descargar (juce::URL (direccion), destino, {}, 0, limites);
         EXPECT_EQ (r.getErrorMessage(), "Descarga demasiado grande: " + direccion);
         EXPECT_LE (destino.getSize(), tope) << ruta;
     }
 
-    r = descargar (juce::URL (servidor.direccion ("/justa")), destino, {}, nullptr, {}, 0, limites);
+    r = descargar (juce::URL (servidor.direccion ("/justa")), destino, {}, 0, limites);
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (destino.getSize(), tope);
 }
@@ -160,13 +160,13 @@ TEST_F (Descargas, CancelarEntreBloques)
 {
     servidor.poner ("/grande", Respuesta::datos (bytesDePrueba (4 << 20)));
 
-    auto r = descargar (juce::URL (servidor.direccion ("/grande")), destino, [] { return false; });
+    auto r = descargar (juce::URL (servidor.direccion ("/grande")), destino, { [] { return false; } });
     EXPECT_EQ (r.getErrorMessage(), "cancelado");
     EXPECT_TRUE (destino.existsAsFile());
     EXPECT_EQ (destino.getSize(), 0);
 
     int bloques = 0;
-    r = descargar (juce::URL (servidor.direccion ("/grande")), destino, [&] { return ++bloques < 3; });
+    r = descargar (juce::URL (servidor.direccion ("/grande")), destino, { [&] { return ++bloques < 3; } });
     EXPECT_EQ (r.getErrorMessage(), "cancelado");
     EXPECT_EQ (bloques, 3);
 }
@@ -183,7 +183,7 @@ TEST_F (Descargas, UnServidorQueSeDetieneSeCancelaDesdeOtroHilo)
 
     std::thread hilo ([&]
     {
-        resultado = descargar (juce::URL (servidor.direccion ("/parado")), destino, {}, &cancelacion);
+        resultado = descargar (juce::URL (servidor.direccion ("/parado")), destino, { {}, &cancelacion });
         hecho = true;
     });
 
@@ -251,7 +251,7 @@ TEST_F (Descargas, UnServidorQueGoteaFallaDentroDeSuPlazo)
         const auto direccion = servidor.direccion ("/lenta");
 
         const auto inicio = juce::Time::getMillisecondCounter();
-        const auto r = descargar (juce::URL (direccion), destino, {}, nullptr, {}, 0, c.limites);
+        const auto r = descargar (juce::URL (direccion), destino, {}, 0, c.limites);
         EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 30000u) << "bounded, not the body's full drip";
 
         if (c.falla)
@@ -285,7 +285,7 @@ TEST_F (Descargas, UnaLecturaDetenidaTerminaEnElPlazoTotal)
     servidor.poner ("/detenida", detenida);
     const auto direccion = servidor.direccion ("/detenida");
 
-    EXPECT_EQ (descargar (juce::URL (direccion), destino, {}, nullptr, {}, 0, limites).getErrorMessage(),
+    EXPECT_EQ (descargar (juce::URL (direccion), destino, {}, 0, limites).getErrorMessage(),
                "HTTP 0: " + direccion);
 
     auto flujo = red::abrir (juce::URL (direccion), nullptr, limites);

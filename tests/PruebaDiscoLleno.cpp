@@ -9,6 +9,8 @@
 #include "Volumen.h"
 #include <gtest/gtest.h>
 
+using namespace instalacion;
+
 namespace
 {
     // 600 kB that deflate cannot shrink.
@@ -55,7 +57,7 @@ TEST (DiscoLleno, DescargarDescomprimirEInstalarLoNotan)
     // The whole bundle unpacked elsewhere, then copied into the full folder.
     ASSERT_TRUE (descomprimirPaquete (zip, t / "banco").wasOk());
     const auto vst3 = disco.punto.getChildFile ("VST3");
-    EXPECT_EQ (instalarBundles (t / "banco", vst3, disco.punto.getChildFile ("AAX")).getErrorMessage(),
+    EXPECT_EQ (instalarBundles (t / "banco", { vst3, disco.punto.getChildFile ("AAX") }).getErrorMessage(),
                mensajes::noSePuedeCopiar (vst3.getChildFile ("A.vst3")));
     EXPECT_FALSE (vst3.getChildFile ("A.vst3").exists()) << "nothing half-copied is left in place";
 }

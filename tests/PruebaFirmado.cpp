@@ -310,15 +310,25 @@ namespace
         // job may start and end between two looks at the window).
         static void pulsar (Ventana& v, juce::Button& boton)
         {
-            const auto antes = v.numeroTarea;
+            const auto antes = v.trabajosEmpezados();
             boton.triggerClick();
-            ASSERT_TRUE (prueba::esperar ([&] { return v.terminada > antes && libre (v); }));
+            ASSERT_TRUE (prueba::esperar ([&] { return v.trabajosTerminados() > antes && libre (v); }));
         }
 
-        // A check with the key, to its end.
-        void comprobarCon (Ventana& v)
+        // A window that reads the signed catalogue of the test server, with
+        // its packages and new manager there too.
+        Ventana::Fuentes fuentes() const
         {
-            v.claveCatalogo = publica;
+            auto f = Ventana::Fuentes::delPrograma (servidor.direccion ("/catalogo.json"));
+            f.baseDescargas = servidor.direccion ("/");
+            f.claveCatalogo = publica;
+            f.gestor.base = servidor.direccion ("/");
+            return f;
+        }
+
+        // A check, to its end.
+        static void comprobar (Ventana& v)
+        {
             pulsar (v, v.botonComprobar);
         }
 
@@ -339,9 +349,8 @@ namespace
 
 TEST_F (FirmadoEnLaVentana, UnCatalogoRechazadoDejaLasTarjetasYDiceElMotivo)
 {
-    Ventana v (servidor.direccion ("/catalogo.json"));
+    Ventana v (fuentes());
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
-    comprobarCon (v);
     ASSERT_TRUE (v.estado.startsWith ("Checked at ")) << v.estado;
     ASSERT_EQ (v.tarjetas.size(), 2);
     EXPECT_TRUE (v.catalogo.firmado);
@@ -365,7 +374,7 @@ TEST_F (FirmadoEnLaVentana, UnCatalogoRechazadoDejaLasTarjetasYDiceElMotivo)
         for (const bool en : { true, false })
         {
             ingles = en;
-            comprobarCon (v);
+            comprobar (v);
             EXPECT_EQ (v.estado, utf8 (en ? c.en : c.es)) << c.nombre;
             EXPECT_TRUE (v.estadoError);
             ASSERT_EQ (v.tarjetas.size(), 2) << "the cards it had";
@@ -393,10 +402,8 @@ TEST_F (FirmadoEnLaVentana, UnCatalogoRechazadoDejaLasTarjetasYDiceElMotivo)
 // card, and its install fetches nothing; so for the new manager.
 TEST_F (FirmadoEnLaVentana, UnaEntradaSinSumaNoSeInstala)
 {
-    Ventana v (servidor.direccion ("/catalogo.json"));
+    Ventana v (fuentes());
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
-    v.baseDescargas = servidor.direccion ("/");
-    comprobarCon (v);
     ASSERT_EQ (v.tarjetas.size(), 2);
 
     auto* nuevo = v.tarjetas[1];
@@ -411,7 +418,6 @@ TEST_F (FirmadoEnLaVentana, UnaEntradaSinSumaNoSeInstala)
     EXPECT_FALSE (s.vst3.getChildFile ("Nuevo.vst3").exists());
 
     ASSERT_TRUE (v.botonGestorNuevo.isVisible());
-    v.baseGestor = servidor.direccion ("/");
     pulsar (v, v.botonGestorNuevo);
     EXPECT_EQ (v.estado, mensajes::sinSumaFirmada ("Gestor.zip"));
     EXPECT_EQ (servidor.peticiones ("/Gestor.zip"), 0);

@@ -4,6 +4,7 @@
 #include "Paquetes.h"
 #include "Ayudante.h"
 #include "ui/Ventana.h"
+#include "ui/Configuracion.h"
 #include "ui/Textos.h"
 #include "plataforma/Plataforma.h"
 
@@ -123,11 +124,12 @@ namespace
         // stand-in program, ready for a click.
         std::unique_ptr<Ventana> ventana()
         {
-            auto v = std::make_unique<Ventana> (catalogo.getFullPathName());
-            v->baseGestor = base;
-            v->claveGestor = claves.hex;
-            v->lugaresGestor.programa = programa;
-            v->lugaresGestor.carpetaActualizacion = actualizacion;
+            auto f = Ventana::Fuentes::delPrograma (catalogo.getFullPathName());
+            f.gestor = { base, claves.hex };
+            f.lugaresGestor.programa = programa;
+            f.lugaresGestor.carpetaActualizacion = actualizacion;
+
+            auto v = std::make_unique<Ventana> (f);
 
             const bool lista = prueba::esperar ([&] { return ! v->isThreadRunning() && v->botonGestorNuevo.isEnabled(); });
             EXPECT_TRUE (lista);
@@ -141,12 +143,15 @@ namespace
 
 TEST_F (BotonGestorNuevo, LaBaseEsSiempreLaDeLaCompilacion)
 {
-    Ventana v (catalogo.getFullPathName());
+    const auto f = Ventana::Fuentes::delPrograma (catalogo.getFullPathName());
 
-    EXPECT_EQ (v.baseDescargas, catalogo.getParentDirectory().getFullPathName());
-    EXPECT_EQ (v.baseGestor, juce::String (configuracion::baseDescargas));
-    EXPECT_EQ (v.claveGestor, juce::String (configuracion::clavePublica));
-    EXPECT_EQ (v.lugaresGestor.programa, juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+    EXPECT_EQ (f.baseDescargas, catalogo.getParentDirectory().getFullPathName());
+    EXPECT_EQ (f.gestor.base, juce::String (configuracion::baseDescargas));
+    EXPECT_EQ (f.gestor.firmante, juce::String (configuracion::clavePublica));
+    EXPECT_EQ (f.lugaresGestor.programa, juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+
+    // The window the program makes of the same command line.
+    Ventana v (catalogo.getFullPathName());
     EXPECT_TRUE (prueba::esperar ([&] { return ! v.isThreadRunning(); }));
 }
 
@@ -188,7 +193,7 @@ TEST_F (BotonGestorNuevo, CerrarDuranteLaDescargaNoCambiaNada)
     auto v = ventana();
 
     v->botonGestorNuevo.triggerClick();
-    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/descargas/Gestor.zip") == 1 && v->cancelacion.enCurso(); }));
+    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/descargas/Gestor.zip") == 1 && v->transferenciaEnCurso(); }));
 
     const int forzados = Ventana::finalesForzados;
     v.reset();
@@ -280,7 +285,7 @@ TEST_F (GestorNuevo, UnaSumaDistintaNoDejaDesempaquetarNada)
 {
     servir (zip (firmado (nuevo)));
 
-    const auto r = actualizarGestor (base, "Gestor.zip", actualizacion, programa, claves.hex, {}, nullptr, {},
+    const auto r = actualizarGestor (base, "Gestor.zip", actualizacion, programa, claves.hex, {},
                                      juce::String::repeatedString ("ab", 32));
 
     EXPECT_EQ (r.getErrorMessage(), mensajes::sumaDistinta ("Gestor.zip"));
@@ -288,7 +293,7 @@ TEST_F (GestorNuevo, UnaSumaDistintaNoDejaDesempaquetarNada)
     sinCambios();
 
     // The right checksum lets the signed package in.
-    const auto r2 = actualizarGestor (base, "Gestor.zip", actualizacion, programa, claves.hex, {}, nullptr, {},
+    const auto r2 = actualizarGestor (base, "Gestor.zip", actualizacion, programa, claves.hex, {},
                                       plataforma::sha256 (actualizacion.getChildFile ("Gestor.zip")));
     ASSERT_TRUE (r2.wasOk()) << r2.getErrorMessage();
 }

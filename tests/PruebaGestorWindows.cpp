@@ -7,6 +7,8 @@
 #include "ServidorPrueba.h"
 #include <gtest/gtest.h>
 
+using namespace instalacion;
+
 TEST (GestorWindows, Lugares)
 {
     prueba::Entorno e;

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+using namespace instalacion;
+
 using prueba::Respuesta;
 
 namespace
@@ -53,8 +55,10 @@ namespace
 
         juce::Result instalar (const juce::String& origen, std::function<bool()> seguir = {})
         {
-            return instalarPlugins (lista, trabajo, origen, [this] (const juce::String& e) { etiquetas.add (e); },
-                                    std::move (seguir), s.vst3, s.aax).resultado;
+            red::Control control;
+            control.seguir = std::move (seguir);
+            control.etapa = [this] (const juce::String& e) { etiquetas.add (e); };
+            return instalarPlugins (lista, origen, trabajo, { s.vst3, s.aax }, control).resultado;
         }
 
         // Installed versions as detection reads them, in list order.
@@ -305,6 +309,14 @@ namespace
 
         static bool libre (Ventana& v) { return ! v.isThreadRunning() && v.botonComprobar.isEnabled(); }
 
+        // The catalogue file's window, its packages fetched from paquetes instead.
+        Ventana::Fuentes paquetesDe (const juce::String& paquetes) const
+        {
+            auto f = Ventana::Fuentes::delPrograma (catalogo.getFullPathName());
+            f.baseDescargas = paquetes;
+            return f;
+        }
+
         static juce::String versiones (const Ventana& v)
         {
             juce::StringArray r;
@@ -414,11 +426,9 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnaDescarga)
     parado.estancar = true;
     servidor.poner ("/Nuevo-1.0.zip", parado);
 
-    auto v = std::make_unique<Ventana> (catalogo.getFullPathName());
-    ASSERT_TRUE (prueba::esperar ([&] { return libre (*v); }));
-
     // Packages from the stalling server instead of the catalogue's folder.
-    v->baseDescargas = servidor.direccion ("/");
+    auto v = std::make_unique<Ventana> (paquetesDe (servidor.direccion ("/")));
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (*v); }));
     tarjetaDe (*v, "nuevo").boton.triggerClick();
     ASSERT_TRUE (prueba::esperar ([&] { return v->estado == utf8 ("Downloading Nuevo (1/1)\xe2\x80\xa6"); }));
     ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/Nuevo-1.0.zip") == 1; }));
@@ -487,7 +497,7 @@ TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
     r.pausas = { pausas[0], pausas[1] };
     servidor.poner ("/Nuevo-1.0.zip", r);
 
-    Ventana v (catalogo.getFullPathName());
+    Ventana v (paquetesDe (servidor.direccion ("/")));
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
 
     // The bar's length: gold pixels from the left, on the row below the footer rule.
@@ -503,7 +513,6 @@ TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
 
     EXPECT_EQ (largo(), 0) << "no bar while idle";
 
-    v.baseDescargas = servidor.direccion ("/");
     tarjetaDe (v, "nuevo").boton.triggerClick();
 
     // Where the bar stands with the first n bytes in. It may lag by one read
@@ -544,9 +553,8 @@ TEST_F (InstalarDesdeLaVentana, UnProgramaQueTieneElBundleSeNombraAntesDeDescarg
     struct Fin { juce::ChildProcess& p; ~Fin() { p.kill(); } } fin { daw };
     ASSERT_TRUE (prueba::esperar ([&] { return plataforma::programasQueUsan (bundle).contains ("tail"); }));
 
-    Ventana v (catalogo.getFullPathName());
+    Ventana v (paquetesDe (servidor.direccion ("/")));
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
-    v.baseDescargas = servidor.direccion ("/");
 
     tarjetaDe (v, "eco").boton.triggerClick();
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estadoError; }));
@@ -588,9 +596,8 @@ TEST_F (InstalarDesdeLaVentana, ActualizarTodoConUnoRetenidoInstalaLosDemas)
     struct Fin { juce::ChildProcess& p; ~Fin() { p.kill(); } } fin { daw };
     ASSERT_TRUE (prueba::esperar ([&] { return plataforma::programasQueUsan (bundle).contains ("tail"); }));
 
-    Ventana v (catalogo.getFullPathName());
+    Ventana v (paquetesDe (servidor.direccion ("/")));
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
-    v.baseDescargas = servidor.direccion ("/");
 
     v.botonActualizarTodo.triggerClick();
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Close"); })) << v.estado;
@@ -618,9 +625,8 @@ TEST_F (InstalarDesdeLaVentana, ElGestorDeReinicioNombraAlProgramaAntesDeDescarg
     prueba::escribir (configuracion, "1234 Reaper Eco.vst3\n");
     s.entorno.poner ("VORQUELINDRA_PRUEBA_RM", configuracion.getFullPathName());
 
-    Ventana v (catalogo.getFullPathName());
+    Ventana v (paquetesDe (servidor.direccion ("/")));
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
-    v.baseDescargas = servidor.direccion ("/");
 
     ingles = true;
     v.refrescar();

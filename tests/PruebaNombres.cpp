@@ -8,6 +8,8 @@
 #include "install/Suma.h"
 #include <gtest/gtest.h>
 
+using namespace instalacion;
+
 // Names and fields from the catalogue that used to be read wrongly.
 TEST (NombresDeArchivo, LosQueWindowsAdmiteYNadaMas)
 {
@@ -155,7 +157,7 @@ TEST (InstalarLista, UnNombreRechazadoNoImpideLosDemasYDosIdIgualesNoSeMezclan)
     lista.add (plugin ("eco", "Eco-1.zip", "Eco"), plugin ("CON", "Con-1.zip", "Con"),
                plugin ("eco", "Eco#2.zip", "Eco"), plugin ("sala#1", "Sala.zip", "Sala#1"));
 
-    const auto r = instalarLista (lista, trabajo, paquetes.getFullPathName(), [] (const juce::String&) {}, {}, s.vst3, s.aax);
+    const auto r = instalarLista (lista, paquetes.getFullPathName(), trabajo, { s.vst3, s.aax });
     EXPECT_TRUE (r.resultado.wasOk()) << r.resultado.getErrorMessage();
     EXPECT_EQ (r.rechazo.getErrorMessage(), mensajes::nombreNoValido ("CON")) << "the refused one is reported";
     EXPECT_EQ (r.instalados, 3);

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+using namespace instalacion;
+
 namespace
 {
     struct Paquetes : public ::testing::Test
@@ -172,7 +174,7 @@ TEST_F (Paquetes, MuchasEntradasComoUnaTrasOtra)
 TEST_F (Paquetes, CadaRutaCabeDondeSeDescomprimeYDondeSeInstala)
 {
     const auto largo = [] (const juce::File& f) { return gestor::longitudWindows (f.getFullPathName()); };
-    const DestinosBundles destinos { t / ("Common Files/" + juce::String::repeatedString ("v", 60)), aax };
+    const gestor::CarpetasPlugins destinos { t / ("Common Files/" + juce::String::repeatedString ("v", 60)), aax };
     // Below which base an entry of A.vst3 is staged: <VST3>/.A.vst3.nuevo-<id>/... is
     // base + 1 + its path in the package.
     const auto enBundle = largo (destinos.vst3) + 1 + gestor::longitudWindows (".nuevo-" + plataforma::identificadorUnico());
@@ -205,7 +207,7 @@ TEST_F (Paquetes, CadaRutaCabeDondeSeDescomprimeYDondeSeInstala)
         carpeta.deleteRecursively();
         prueba::crearZip (zip, { { c.ruta, "x" } });
 
-        const auto r = descomprimirPaquete (zip, carpeta, {}, false, {}, destinos);
+        const auto r = descomprimirPaquete (zip, carpeta, {}, false, destinos);
 
         if (c.cabe)
         {
@@ -236,7 +238,7 @@ TEST_F (Paquetes, SeguirDetieneElDesempaque)
     {
         carpeta.deleteRecursively();
         std::atomic<int> hechas { 0 };
-        const auto r = descomprimirPaquete (zip, carpeta, {}, false, [&] { return ++hechas < preguntas; });
+        const auto r = descomprimirPaquete (zip, carpeta, { [&] { return ++hechas < preguntas; } });
 
         EXPECT_EQ (r.getErrorMessage(), mensajes::cancelado()) << preguntas;
         EXPECT_LT (carpeta.getChildFile ("A.vst3/Contents/grande.bin").getSize(), 16 << 20) << "stopped within the entry";
@@ -252,7 +254,7 @@ TEST_F (Paquetes, InstalaCadaBundleEnSuCarpetaYReemplaza)
     prueba::escribir (unpacked.getChildFile ("LEEME.vst3"), "a file is never a bundle");
 
     // The plugin folders do not exist yet: they are created with their parents.
-    auto r = instalarBundles (unpacked, vst3, aax);
+    auto r = instalarBundles (unpacked, { vst3, aax });
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_TRUE (vst3.getChildFile ("Eco.vst3").isDirectory());
     EXPECT_TRUE (aax.getChildFile ("Eco.aaxplugin").isDirectory());
@@ -269,7 +271,7 @@ TEST_F (Paquetes, InstalaCadaBundleEnSuCarpetaYReemplaza)
     prueba::escribir (vst3.getChildFile ("Eco.vst3/viejo.txt"), "x");
     prueba::escribir (aax.getChildFile ("Eco.aaxplugin/viejo.txt"), "x");
     prueba::crearBundle (aax, "Sala.aaxplugin", "2.0");
-    r = instalarBundles (unpacked, vst3, aax);
+    r = instalarBundles (unpacked, { vst3, aax });
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_FALSE (vst3.getChildFile ("Eco.vst3/viejo.txt").exists());
     EXPECT_FALSE (aax.getChildFile ("Eco.aaxplugin/viejo.txt").exists());
@@ -283,7 +285,7 @@ TEST_F (Paquetes, UnBundleDentroDeOtroViajaConEl)
     prueba::crearBundle (carpeta, "B.vst3", "1.0");
     prueba::crearBundle (carpeta.getChildFile ("B.vst3"), "A.aaxplugin", "1.0");
 
-    const auto r = instalarBundles (carpeta, vst3, aax);
+    const auto r = instalarBundles (carpeta, { vst3, aax });
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_TRUE (vst3.getChildFile ("B.vst3/A.aaxplugin/Contents/Resources/moduleinfo.json").existsAsFile());
     EXPECT_FALSE (aax.getChildFile ("A.aaxplugin").exists());
@@ -294,7 +296,7 @@ TEST_F (Paquetes, SinBundlesNoHayPlugins)
     prueba::escribir (carpeta.getChildFile ("X.vst3"), "a single file");
     prueba::escribir (carpeta.getChildFile ("docs/manual.pdf"), "x");
 
-    EXPECT_EQ (instalarBundles (carpeta, vst3, aax).getErrorMessage(), "El zip no trae plugins: eco");
+    EXPECT_EQ (instalarBundles (carpeta, { vst3, aax }).getErrorMessage(), "El zip no trae plugins: eco");
     EXPECT_FALSE (vst3.getChildFile ("X.vst3").exists());
 }
 
@@ -318,7 +320,7 @@ TEST_F (Paquetes, UnBundleRetenidoDejaElPaqueteEnteroComoEstaba)
         if (! bloqueo.ok)
             GTEST_SKIP() << "this file system cannot hold a folder unchangeable";
 
-        const auto r = instalarBundles (carpeta, vst3, aax);
+        const auto r = instalarBundles (carpeta, { vst3, aax });
         EXPECT_EQ (r.getErrorMessage(), "No se puede reemplazar " + (retenido == "A.vst3" ? viejoA : viejoB).getFullPathName()
                                             + utf8 (" (\xc2\xbf" "est\xc3\xa1" " abierto el DAW?)"));
         EXPECT_TRUE (versionDe (viejoA).contains ("\"Version\": \"1.0\"")) << "the VST3 bundle keeps its old version";
@@ -335,7 +337,7 @@ TEST_F (Paquetes, UnaCarpetaDePluginsCerradaNoAdmiteCopias)
     if (! bloqueo.ok)
         GTEST_SKIP() << "this file system cannot hold a folder unchangeable";
 
-    EXPECT_EQ (instalarBundles (carpeta, vst3, aax).getErrorMessage(),
+    EXPECT_EQ (instalarBundles (carpeta, { vst3, aax }).getErrorMessage(),
                "No se puede copiar en " + vst3.getChildFile ("A.vst3").getFullPathName());
 }
 
@@ -378,7 +380,7 @@ TEST_F (Paquetes, HechosConHerramientasDeVerdad)
 
         auto r = descomprimirPaquete (zip, carpeta);
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
-        r = instalarBundles (carpeta, vst3, aax);
+        r = instalarBundles (carpeta, { vst3, aax });
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
 
         EXPECT_TRUE (vst3.getChildFile ("A.vst3/Dentro.aaxplugin/Contents/Resources/moduleinfo.json").existsAsFile());

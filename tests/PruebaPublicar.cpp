@@ -9,6 +9,8 @@
 #include "Ayudas.h"
 #include <gtest/gtest.h>
 
+using namespace instalacion;
+
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
 #endif

@@ -8,6 +8,8 @@
 #include "Ayudante.h"
 #include <gtest/gtest.h>
 
+using namespace instalacion;
+
 namespace
 {
     // Every file and folder under a bundle, with each file's text, in one line

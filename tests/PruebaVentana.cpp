@@ -1,4 +1,5 @@
 #include "ui/Ventana.h"
+#include "ui/Configuracion.h"
 #include "ui/Textos.h"
 #include "Ayudas.h"
 #include "ServidorPrueba.h"
@@ -42,7 +43,8 @@ TEST_F (Ventanas, PrimeraComprobacionYEstadoLibre)
     EXPECT_EQ (v.getWidth(), 1100);
     EXPECT_EQ (v.getHeight(), 760);
     EXPECT_FALSE (v.botonComprobar.isEnabled()) << "the window opens busy";
-    EXPECT_EQ (v.baseDescargas, catalogo.getParentDirectory().getFullPathName());
+    EXPECT_EQ (Ventana::Fuentes::delPrograma (catalogo.getFullPathName()).baseDescargas,
+               catalogo.getParentDirectory().getFullPathName()) << "packages beside the catalogue file";
 
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Checked at "); }));
 
@@ -173,7 +175,7 @@ TEST_F (Ventanas, CerrarMientrasElServidorSeDetiene)
     servidor.poner ("/catalogo.json", parado);
 
     auto v = std::make_unique<Ventana> (servidor.direccion ("/catalogo.json"));
-    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/catalogo.json") == 1 && v->cancelacion.enCurso(); }));
+    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/catalogo.json") == 1 && v->transferenciaEnCurso(); }));
 
     const auto inicio = juce::Time::getMillisecondCounter();
     const int forzados = Ventana::finalesForzados;

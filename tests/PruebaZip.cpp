@@ -7,6 +7,8 @@
 #include "Paquetes.h"
 #include <gtest/gtest.h>
 
+using namespace instalacion;
+
 // Packages as real tools make them (zip64 records, more than 65,535 entries)
 // and damaged ones, through the real install job: a damaged package is refused
 // and the installed bundle stays as it was.
@@ -29,8 +31,7 @@ namespace
         {
             juce::Array<gestor::Plugin> lista;
             lista.add (p);
-            return instalarPlugins (lista, s.carpeta / "tmp/VorquelindraGestor", paquetes.getFullPathName(),
-                                    [] (const juce::String&) {}, {}, s.vst3, s.aax).resultado;
+            return instalarPlugins (lista, paquetes.getFullPathName(), s.carpeta / "tmp/VorquelindraGestor", { s.vst3, s.aax }).resultado;
         }
 
         juce::String versionInstalada()

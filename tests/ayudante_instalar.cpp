@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <thread>
 
+using namespace instalacion;
+
 #if ! JUCE_WINDOWS
  #include <csignal>
 #endif
@@ -165,7 +167,7 @@ int main (int argc, char** argv)
     lista.add (p);
 
     const auto trabajo = carpetaTrabajoPrivada (juce::File::getSpecialLocation (juce::File::tempDirectory), prefijoTrabajo);
-    const auto r = instalarPlugins (lista, trabajo, args[1], [] (const juce::String&) {}, {}, vst3, aax).resultado;
+    const auto r = instalarPlugins (lista, args[1], trabajo, { vst3, aax }).resultado;
     trabajo.deleteRecursively (false);
 
     decir (r.wasOk() ? "ok" : r.getErrorMessage());

@@ -1,5 +1,6 @@
 #include "ui/Ventana.h"
 #include "ui/Aspecto.h"
+#include "ui/Configuracion.h"
 #include "ui/Diseno.h"
 #include "ui/Textos.h"
 #include "gestor/Carpetas.h"
@@ -10,25 +11,47 @@
 #include "install/Reparacion.h"
 #include "red/Mensajes.h"
 
+Ventana::Fuentes Ventana::Fuentes::delPrograma (const juce::String& rutaCatalogo)
+{
+    Fuentes f;
+
+    if (rutaCatalogo.isNotEmpty())
+    {
+        f.ubicacionCatalogo = rutaCatalogo;
+        f.baseDescargas = juce::File (rutaCatalogo).getParentDirectory().getFullPathName();
+    }
+    else
+    {
+        f.ubicacionCatalogo = juce::String (configuracion::baseDescargas) + "catalogo.json";
+        f.baseDescargas = configuracion::baseDescargas;
+    }
+
+    f.claveCatalogo = configuracion::claveCatalogo;
+    f.gestor.base = configuracion::baseDescargas;
+    // A new manager's signature is checked against the signer's thumbprint on
+    // Windows, the Ed25519 key on Linux.
+   #if JUCE_WINDOWS
+    f.gestor.firmante = configuracion::huellaFirmante;
+   #else
+    f.gestor.firmante = configuracion::clavePublica;
+   #endif
+    f.lugaresGestor = instalacion::LugaresGestor::delSistema();
+    return f;
+}
+
 Ventana::Ventana (const juce::String& rutaCatalogo)
-    : juce::Thread ("gestor")
+    : Ventana (Fuentes::delPrograma (rutaCatalogo))
+{
+}
+
+Ventana::Ventana (const Fuentes& f)
+    : juce::Thread ("gestor"), fuentes (f)
 {
     ajustes.setStorageParameters (gestor::opcionesAjustes());
 
     const auto idiomaPorDefecto = plataforma::idiomaUsuario().startsWith ("es") ? "es" : "en";
     const auto* usuario = ajustes.getUserSettings();
     ingles = (usuario != nullptr ? usuario->getValue ("idioma", idiomaPorDefecto) : juce::String (idiomaPorDefecto)) == "en";
-
-    if (rutaCatalogo.isNotEmpty())
-    {
-        ubicacionCatalogo = rutaCatalogo;
-        baseDescargas = juce::File (rutaCatalogo).getParentDirectory().getFullPathName();
-    }
-    else
-    {
-        ubicacionCatalogo = juce::String (configuracion::baseDescargas) + "catalogo.json";
-        baseDescargas = configuracion::baseDescargas;
-    }
 
     for (auto* b : { &botonComprobar, &botonActualizarTodo, &botonIdioma, &botonGestorNuevo })
         addAndMakeVisible (b);
@@ -58,9 +81,9 @@ Ventana::Ventana (const juce::String& rutaCatalogo)
     // instance is installing or swapping right now is touched.
     lanzar ([this]
     {
-        repararAlEmpezar (gestor::carpetaVST3(), gestor::carpetaAAX(),
-                          juce::File::getSpecialLocation (juce::File::tempDirectory),
-                          juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+        instalacion::repararAlEmpezar (gestor::carpetaVST3(), gestor::carpetaAAX(),
+                                       juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                       fuentes.lugaresGestor.programa);
         trabajoComprobar();
     });
 }
@@ -205,8 +228,11 @@ void Ventana::alternarIdioma()
     refrescar();
 }
 
-juce::String Ventana::textoEstadoInstalado (const ResultadoInstalacion& r)
+juce::String Ventana::textoEstadoInstalado (const instalacion::ResultadoInstalacion& r)
 {
+    if (r.cerrojo != plataforma::Cerrojo::tomado)
+        return textoSinCerrojo (r.cerrojo);
+
     if (r.resultado.failed())
         return r.resultado.getErrorMessage();
 
@@ -230,10 +256,10 @@ juce::String Ventana::textoEstadoInstalado (const ResultadoInstalacion& r)
     return textos::instalado (r.instalados);
 }
 
-juce::String Ventana::textoSinCerrojo (const plataforma::CerrojoInstalacion& cerrojo)
+juce::String Ventana::textoSinCerrojo (plataforma::Cerrojo cerrojo)
 {
-    return cerrojo.imposible() ? textos::cerrojoImposible (plataforma::CerrojoInstalacion::donde())
-                               : textos::otraInstalacion();
+    return cerrojo == plataforma::Cerrojo::imposible ? textos::cerrojoImposible (plataforma::CerrojoInstalacion::donde())
+                                                     : textos::otraInstalacion();
 }
 
 void Ventana::trasComprobar (gestor::Catalogo nuevo)
@@ -355,7 +381,7 @@ void Ventana::Vigia::mouseExit (const juce::MouseEvent&)
     });
 }
 
-void Ventana::trasInstalar (gestor::Catalogo nuevo, ResultadoInstalacion resultado)
+void Ventana::trasInstalar (gestor::Catalogo nuevo, instalacion::ResultadoInstalacion resultado)
 {
     catalogo = std::move (nuevo);
     avance = -1.0;
@@ -447,12 +473,16 @@ void Ventana::ponerEstado (const juce::String& mensaje, bool esError)
     });
 }
 
-red::Avance Ventana::avanceDelTrabajo()
+red::Control Ventana::controlDelTrabajo()
 {
+    red::Control control;
+    control.seguir = [this] { return ! threadShouldExit(); };
+    control.cancelacion = &cancelacion;
+
     // Posts only when the bar would grow by a visible step (half a percent),
     // and always the start and the end of a step: a few hundred posts per
     // step at most, and the last value before a stall is always shown.
-    return [s = seguro, ultima = -1.0] (juce::int64 hechos, juce::int64 total) mutable
+    control.avance = [s = seguro, ultima = -1.0] (juce::int64 hechos, juce::int64 total) mutable
     {
         const auto parte = total > 0 ? juce::jlimit (0.0, 1.0, (double) hechos / (double) total) : 0.0;
 
@@ -470,6 +500,8 @@ red::Avance Ventana::avanceDelTrabajo()
             }
         });
     };
+
+    return control;
 }
 
 //==============================================================================
@@ -478,8 +510,8 @@ void Ventana::trabajoComprobar()
     ponerEstado (textos::comprobando(), false);
 
     // A refused catalogue changes nothing here: the cards stay as they were.
-    auto nuevo = gestor::comprobarCatalogo (ubicacionCatalogo, gestor::carpetaVST3(), gestor::carpetaAAX(),
-                                            { claveCatalogo, plataforma::archivoSerieCatalogo() }, &cancelacion);
+    auto nuevo = gestor::comprobarCatalogo (fuentes.ubicacionCatalogo, gestor::carpetaVST3(), gestor::carpetaAAX(),
+                                            { fuentes.claveCatalogo, plataforma::archivoSerieCatalogo() }, &cancelacion);
 
     if (! nuevo.catalogo)
     {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "gestor/Catalogo.h"
-#include "install/Colocacion.h"
-#include "install/Instalacion.h"
+#include "install/Trabajos.h"
 #include "plataforma/Plataforma.h"
-#include "ui/Configuracion.h"
 #include "red/Red.h"
 #include "ui/CargadorFotos.h"
 #include "ui/Tarjeta.h"
@@ -17,7 +15,26 @@ class Ventana : public juce::Component,
                 public juce::Thread
 {
 public:
+    // Where the window's catalogue, plugin packages and new managers come
+    // from, whom they must be signed by, and the places a self-update
+    // touches: the program's come from its command line and the build
+    // settings (delPrograma); tests give their own. Fixed once the window is made.
+    struct Fuentes
+    {
+        juce::String ubicacionCatalogo;   // an address, or a catalogue file
+        juce::String baseDescargas;       // the download base, or the folder of a catalogue file
+        juce::String claveCatalogo;       // the catalogue's signing key; empty: read unsigned
+        instalacion::ConfianzaGestor gestor;
+        instalacion::LugaresGestor lugaresGestor;
+
+        // rutaCatalogo: the file given with "--catalogo", or empty for the
+        // maker's catalogue. A new manager always comes from the build's
+        // download base.
+        static Fuentes delPrograma (const juce::String& rutaCatalogo);
+    };
+
     explicit Ventana (const juce::String& rutaCatalogo);
+    explicit Ventana (const Fuentes& fuentes);
     ~Ventana() override;
 
     void paint (juce::Graphics&) override;
@@ -36,19 +53,10 @@ public:
     // few milliseconds of work, well inside a frame.
     static constexpr int tarjetasPorTurno = 200;
 
-    void trasComprobar (gestor::Catalogo nuevo);
-    void trasInstalar (gestor::Catalogo nuevo, ResultadoInstalacion resultado);
     void capturar();
 
     // Starts a job on the worker when it is idle; drops it otherwise.
     void lanzar (std::function<void()> trabajo);
-
-    // Any thread: posts a status text to the message thread.
-    void ponerEstado (const juce::String& mensaje, bool esError);
-
-    // Worker: a progress report for the footer's bar, posted a few times a
-    // second at most (the last one of a step always), never waited for.
-    red::Avance avanceDelTrabajo();
 
     void alternarIdioma();
 
@@ -58,46 +66,23 @@ public:
     // The update-all button: every plugin with an update.
     void actualizarTodo();
 
-    // The jobs; each runs on the worker.
-    void trabajoComprobar();
-    void trabajoInstalar (juce::Array<gestor::Plugin> lista);
-    void trabajoGestorNuevo();
+    // Jobs started, and the last one whose end the window has seen.
+    int trabajosEmpezados() const noexcept { return numeroTarea; }
+    int trabajosTerminados() const noexcept { return terminada; }
+
+    // Whether a transfer of the running job is under way now.
+    bool transferenciaEnCurso() { return cancelacion.enCurso(); }
 
     juce::TextButton botonComprobar, botonActualizarTodo, botonIdioma, botonGestorNuevo;
     juce::Viewport vista;
     juce::Component contenido;
     juce::OwnedArray<Tarjeta> tarjetas;
     gestor::Catalogo catalogo;
-    juce::String ubicacionCatalogo;
-    juce::String baseDescargas;
     juce::String estado;
     bool estadoError = false;
     double avance = -1.0;   // share of the current step done; below 0: no bar
-    std::function<void()> tarea;
-    int numeroTarea = 0;   // counts the jobs started; written before each start
-    int terminada = 0;     // the last job whose end the message thread has seen
     juce::ApplicationProperties ajustes;
     juce::File captura;
-    juce::Component::SafePointer<Ventana> seguro { this };
-
-    // Lets closing the window abort a transfer the worker is blocked on.
-    red::Cancelacion cancelacion;
-
-    // What the self-update fetches, replaces and trusts: always the build's
-    // download base and key and the system's places (tests point them elsewhere).
-    juce::String baseGestor { configuracion::baseDescargas };
-    // What a new manager's signature is checked against: the signer's
-    // thumbprint on Windows, the Ed25519 key on Linux.
-   #if JUCE_WINDOWS
-    juce::String claveGestor { configuracion::huellaFirmante };
-   #else
-    juce::String claveGestor { configuracion::clavePublica };
-   #endif
-    LugaresGestor lugaresGestor { LugaresGestor::delSistema() };
-
-    // The key the catalogue must be signed with (empty: read unsigned); tests
-    // set their own between jobs.
-    juce::String claveCatalogo { configuracion::claveCatalogo };
 
     // Shows the language button's tooltip as a hover bubble. It exists only
     // while the pointer is over the window: its timer polls the mouse, and an
@@ -135,15 +120,41 @@ public:
     // step of every job can be cancelled.
     static std::atomic<int> finalesForzados;
 
-    // The status line after an install: its failure, else the plugins it
-    // skipped, else the refused name, else "Installed". Red unless complete.
-    static juce::String textoEstadoInstalado (const ResultadoInstalacion& resultado);
-
-    // Why a job could not take the install lock.
-    static juce::String textoSinCerrojo (const plataforma::CerrojoInstalacion& cerrojo);
-
 private:
     void run() override;
+
+    // The jobs; each runs on the worker.
+    void trabajoComprobar();
+    void trabajoInstalar (juce::Array<gestor::Plugin> lista);
+    void trabajoGestorNuevo();
+
+    // Message thread: the results the jobs post.
+    void trasComprobar (gestor::Catalogo nuevo);
+    void trasInstalar (gestor::Catalogo nuevo, instalacion::ResultadoInstalacion resultado);
+
+    // Any thread: posts a status text to the message thread.
+    void ponerEstado (const juce::String& mensaje, bool esError);
+
+    // Worker: what a job's long operations are given: the window closing ends
+    // them; their progress goes to the footer's bar, posted a few times a
+    // second at most (the last one of a step always), never waited for.
+    red::Control controlDelTrabajo();
+
+    // The status line after an install: its failure, else the plugins it
+    // skipped, else the refused entry, else "Installed". Red unless complete.
+    static juce::String textoEstadoInstalado (const instalacion::ResultadoInstalacion& resultado);
+
+    // Why a job could not take the install lock.
+    static juce::String textoSinCerrojo (plataforma::Cerrojo cerrojo);
+
+    const Fuentes fuentes;
+    std::function<void()> tarea;
+    int numeroTarea = 0;   // counts the jobs started; written before each start
+    int terminada = 0;     // the last job whose end the message thread has seen
+    juce::Component::SafePointer<Ventana> seguro { this };
+
+    // Lets closing the window abort a transfer the worker is blocked on.
+    red::Cancelacion cancelacion;
 
     // One slice of refrescar's work on the cards; asks for another turn while
     // some is left.

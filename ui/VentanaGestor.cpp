@@ -1,42 +1,23 @@
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
-#include "install/Instalacion.h"
-#include "gestor/Firmado.h"
-#include "red/Mensajes.h"
-#include "plataforma/Plataforma.h"
 
 // Runs on the worker. Closing the window cancels the download.
 void Ventana::trabajoGestorNuevo()
 {
-    // A signed catalogue that does not give the package's checksum and size
-    // cannot vouch for it: nothing is fetched.
-    if (! gestor::sePuedeInstalarGestor (catalogo))
+    auto control = controlDelTrabajo();
+    control.etapa = [this] (const juce::String&) { ponerEstado (textos::descargandoGestor(), false); };
+
+    const auto hecho = instalacion::trabajoDeGestorNuevo (catalogo, fuentes.gestor, fuentes.lugaresGestor, control);
+
+    if (hecho.cerrojo != plataforma::Cerrojo::tomado)
     {
-        ponerEstado (mensajes::sinSumaFirmada (catalogo.archivoGestor), true);
+        ponerEstado (textoSinCerrojo (hecho.cerrojo), true);
         return;
     }
 
-    // Replacing the program counts as an install: one at a time on the machine.
-    plataforma::CerrojoInstalacion cerrojo;
-
-    if (! cerrojo.tomado())
+    if (hecho.resultado.failed())
     {
-        ponerEstado (textoSinCerrojo (cerrojo), true);
-        return;
-    }
-
-    ponerEstado (textos::descargandoGestor(), false);
-
-    const auto& lugar = lugaresGestor.carpetaActualizacion;
-    const auto resultado = actualizarGestor (baseGestor, catalogo.archivoGestor,
-                                             carpetaTrabajoPrivada (lugar.getParentDirectory(), lugar.getFileName()),
-                                             lugaresGestor.programa, claveGestor,
-                                             [this] { return ! threadShouldExit(); }, &cancelacion,
-                                             avanceDelTrabajo(), catalogo.sha256Gestor);
-
-    if (resultado.failed())
-    {
-        ponerEstado (resultado.getErrorMessage(), true);
+        ponerEstado (hecho.resultado.getErrorMessage(), true);
         return;
     }
 

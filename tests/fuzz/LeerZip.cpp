@@ -4,6 +4,8 @@
 #include "install/Paquete.h"
 #include "plataforma/Plataforma.h"
 
+using namespace instalacion;
+
 namespace
 {
     struct Lugar

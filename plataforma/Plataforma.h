@@ -134,6 +134,10 @@ namespace plataforma
     // What became of a take of the install lock.
     enum class Cerrojo { tomado, ocupado, imposible };
 
+    // Where the install lock lives, for a message: the mutex's name on
+    // Windows, the lock file's path on Linux.
+    juce::String lugarDelCerrojo();
+
     class CerrojoInstalacion
     {
     public:
@@ -148,9 +152,6 @@ namespace plataforma
         // Not taken because the lock itself cannot be made safely; another
         // job holding it is not this.
         bool imposible() const noexcept { return sinCerrojo; }
-
-        // Where the lock lives, for a message.
-        static juce::String donde();
 
     private:
         void* asa = nullptr;

@@ -370,7 +370,7 @@ namespace plataforma
         }
     }
 
-    juce::String CerrojoInstalacion::donde()
+    juce::String lugarDelCerrojo()
     {
         return archivoCerrojo().getFullPathName();
     }

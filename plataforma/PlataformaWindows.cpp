@@ -309,7 +309,7 @@ namespace plataforma
         return juce::String ((int) GetCurrentProcessId()) + "-" + juce::String::toHexString (azar.nextInt()).paddedLeft ('0', 8);
     }
 
-    juce::String CerrojoInstalacion::donde()
+    juce::String lugarDelCerrojo()
     {
         return "Global\\VorquelindraInstalacion";
     }
@@ -325,7 +325,7 @@ namespace plataforma
     // whose owner died unreleased is handed over (WAIT_ABANDONED).
     CerrojoInstalacion::CerrojoInstalacion()
     {
-        auto h = CreateMutexW (nullptr, FALSE, donde().toWideCharPointer());
+        auto h = CreateMutexW (nullptr, FALSE, lugarDelCerrojo().toWideCharPointer());
 
         if (h == nullptr)
         {

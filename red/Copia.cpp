@@ -229,4 +229,18 @@ namespace copia
 
         return ok;
     }
+
+    juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& datos)
+    {
+        if (destino.isDirectory() || (destino.exists() && ! destino.deleteFile()))
+            return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
+
+        juce::FileOutputStream salida (destino, 16384);
+
+        if (! salida.openedOk() || ! salida.write (datos.getData(), datos.getSize()))
+            return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
+
+        salida.flush();
+        return salida.getStatus().wasOk() ? juce::Result::ok() : juce::Result::fail (mensajes::noSePuedeEscribir (destino));
+    }
 }

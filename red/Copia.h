@@ -48,6 +48,10 @@ namespace copia
     // to disk once, after its last byte (never per chunk).
     juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
 
+    // Puts datos in the file at destino, replacing a file there; a folder in
+    // its place is never deleted or replaced (fails).
+    juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& datos);
+
     // Makes the folder and those above it, also while other threads or
     // processes make the same ones: JUCE's createDirectory stops at a mkdir
     // that another one won, without making the folders below it.

@@ -36,7 +36,7 @@ TEST (CerrojoComun, EsElMutexGlobal)
 {
     plataforma::CerrojoInstalacion cerrojo;
     ASSERT_TRUE (cerrojo.tomado());
-    EXPECT_EQ (plataforma::CerrojoInstalacion::donde(), "Global\\VorquelindraInstalacion");
+    EXPECT_EQ (plataforma::lugarDelCerrojo(), "Global\\VorquelindraInstalacion");
 
     auto* global = OpenMutexW (SYNCHRONIZE, FALSE, L"Global\\VorquelindraInstalacion");
     EXPECT_NE (global, nullptr);

@@ -1,6 +1,7 @@
 #include "ui/Ventana.h"
 #include "ui/Aspecto.h"
 #include "ui/Configuracion.h"
+#include "red/Copia.h"
 #include "ui/Diseno.h"
 #include "ui/Textos.h"
 #include "gestor/Carpetas.h"
@@ -258,7 +259,7 @@ juce::String Ventana::textoEstadoInstalado (const instalacion::ResultadoInstalac
 
 juce::String Ventana::textoSinCerrojo (plataforma::Cerrojo cerrojo)
 {
-    return cerrojo == plataforma::Cerrojo::imposible ? textos::cerrojoImposible (plataforma::CerrojoInstalacion::donde())
+    return cerrojo == plataforma::Cerrojo::imposible ? textos::cerrojoImposible (plataforma::lugarDelCerrojo())
                                                      : textos::otraInstalacion();
 }
 
@@ -392,19 +393,9 @@ void Ventana::trasInstalar (gestor::Catalogo nuevo, instalacion::ResultadoInstal
 
 void Ventana::capturar()
 {
-    const auto imagen = createComponentSnapshot (getLocalBounds(), true, 2.0f);
-
-    // A folder in its place is never deleted or replaced.
-    if (captura.existsAsFile())
-        captura.deleteFile();
-
-    if (! captura.isDirectory())
-    {
-        juce::FileOutputStream salida (captura, 16384);
-
-        if (salida.openedOk())
-            juce::PNGImageFormat().writeImageToStream (imagen, salida);
-    }
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (createComponentSnapshot (getLocalBounds(), true, 2.0f), png);
+    copia::reemplazarArchivo (captura, png.getMemoryBlock());
 
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();

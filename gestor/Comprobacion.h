@@ -1,24 +1,12 @@
 #pragma once
 
+#include "gestor/Analisis.h"
 #include "gestor/Catalogo.h"
 #include "gestor/Firmado.h"
 #include <optional>
 
 namespace gestor
 {
-    // Limits that keep a hostile catalogue from exhausting the stack or memory.
-    inline constexpr int profundidadMaxima = 64;
-    inline constexpr juce::int64 tamanoMaximoCatalogo = 32 * 1024 * 1024;
-
-    // JUCE's parser is quadratic in the keys of one object and in the number
-    // of different keys: both are bounded so that the largest catalogue
-    // parses in seconds. A real catalogue has a few dozen of each.
-    inline constexpr int clavesPorObjetoMaximas = 1000;
-    inline constexpr int clavesDistintasMaximas = 10000;
-
-    // Parses catalogue text; an empty var unless it is a JSON object within the limits.
-    juce::var analizarCatalogo (const juce::String& texto);
-
     // The bytes at an address (starting with "http") or in a file, as they
     // came; empty when they cannot be read or exceed limite bytes.
     juce::MemoryBlock leerDeUbicacion (const juce::String& ubicacion, juce::int64 limite, red::Cancelacion* cancelacion = nullptr);

@@ -1,5 +1,5 @@
 #include "gestor/Firmado.h"
-#include "gestor/Comprobacion.h"
+#include "gestor/Analisis.h"
 #include "gestor/FechaUTC.h"
 #include "plataforma/Plataforma.h"
 #include "red/Texto.h"

@@ -79,7 +79,7 @@ TEST (CargadorFotos, TraeUnaVezYEntregaSinDetenerElHiloDeMensajes)
 
     for (auto* t : { &a, &b })
     {
-        t->cargador = &cargador;
+        t->fotos = &cargador;
         t->setBounds (0, 0, 350, 364);
         t->actualizar (p, false);
         EXPECT_EQ (t->estadoFoto, Tarjeta::EstadoFoto::sinPedir) << "the card itself decodes nothing";
@@ -119,7 +119,7 @@ TEST (CargadorFotos, UnaFallaSeReintentaSoloEnLaRondaSiguiente)
     const auto p = conImagen (servidor.direccion ("/falta.png"));
     CargadorFotos cargador (2);
     Tarjeta t;
-    t.cargador = &cargador;
+    t.fotos = &cargador;
     t.setBounds (0, 0, 350, 364);
     t.actualizar (p, false);
 

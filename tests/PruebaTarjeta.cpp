@@ -1,4 +1,5 @@
 #include "ui/Tarjeta.h"
+#include "ui/CargadorFotos.h"
 #include "ui/Aspecto.h"
 #include "ui/Textos.h"
 #include "gestor/Imagenes.h"
@@ -10,7 +11,11 @@ namespace
 {
     struct Tarjetas : public ::testing::Test
     {
-        Tarjetas()  { juce::LookAndFeel::setDefaultLookAndFeel (&aspecto); }
+        Tarjetas()
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel (&aspecto);
+            tarjeta.fotos = &fotos;
+        }
         ~Tarjetas() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); ingles = false; }
 
         static gestor::Plugin plugin (const char* instalada, const char* ofrecida, bool gratis = false)
@@ -27,15 +32,28 @@ namespace
             return p;
         }
 
+        // A picture already in the cache comes from the loader, at the size a
+        // 2x capture draws it, as the window asks for it.
+        static void traerFoto (Tarjeta& t)
+        {
+            if (t.plugin.imagen.isEmpty() || ! gestor::archivoImagen (t.plugin.imagen).existsAsFile())
+                return;
+
+            t.pedirFoto ({ 2 * t.getWidth(), 300 });
+            EXPECT_TRUE (prueba::esperar ([&] { return t.estadoFoto != Tarjeta::EstadoFoto::pedida; }));
+        }
+
         juce::Image dibujar (const gestor::Plugin& p, bool ocupado = false, int ancho = 350)
         {
             tarjeta.setBounds (0, 0, ancho, 364);
             tarjeta.actualizar (p, ocupado);
+            traerFoto (tarjeta);
             return tarjeta.createComponentSnapshot (tarjeta.getLocalBounds(), true, 2.0f);
         }
 
         prueba::Sandbox s;
         Aspecto aspecto;
+        CargadorFotos fotos { 2 };
         Tarjeta tarjeta;
         static constexpr juce::uint32 azulTarjeta = 0xff3366cc;
     };
@@ -126,8 +144,11 @@ TEST_F (Tarjetas, FotoDesdeLaCacheConFundido)
     // An undecodable file shows the initial.
     archivo.replaceWithText ("not a picture");
     Tarjeta otra;
+    otra.fotos = &fotos;
     otra.setBounds (0, 0, 350, 364);
     otra.actualizar (p, false);
+    traerFoto (otra);
+    EXPECT_EQ (otra.estadoFoto, Tarjeta::EstadoFoto::fallida);
     EXPECT_FALSE (otra.foto.isValid());
 }
 
@@ -193,12 +214,12 @@ TEST_F (Tarjetas, UnaFotoGrandeSeGuardaAlDobleDeLoQueSeDibujaYSeVeIgual)
         juce::PNGImageFormat().writeImageToStream (grande, salida);
     }
 
-    // The widest card draws it at most 660 wide: kept at twice that.
+    // Kept at twice the card's width, what a 2x capture draws.
     for (const auto ancho : { 330, 659 })
     {
         const auto reducida = dibujar (p, false, ancho);
-        EXPECT_EQ (tarjeta.foto.getWidth(), 1320);
-        EXPECT_EQ (tarjeta.foto.getHeight(), 1320);
+        EXPECT_EQ (tarjeta.foto.getWidth(), 2 * ancho);
+        EXPECT_EQ (tarjeta.foto.getHeight(), 2 * ancho);
 
         // Drawn as a 2x capture, the card looks as it does with the whole picture.
         tarjeta.foto = juce::ImageFileFormat::loadFrom (archivo);

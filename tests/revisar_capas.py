@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Refuses an include of a higher layer: each folder of the program may name
-only itself and the folders below it."""
+only itself and the folders below it. Refuses a circle too: two units (a
+header and its source file) that include each other's header."""
 import pathlib
 import re
 import sys
@@ -35,5 +36,20 @@ for capa in CAPAS:
         if archivo.suffix in (".h", ".cpp", ".in") and set(INCLUDE.findall(archivo.read_text(encoding="utf-8"))) & set(APARTE):
             fallos.append(f"{archivo.relative_to(raiz)} includes the maker's tool")
 
-print("\n".join(fallos) if fallos else f"{len(CAPAS) + len(APARTE)} layers, every include goes downward")
+# Units: a header with its source file; an edge from each unit to every
+# header of the program it includes.
+CABECERA = re.compile(r'^\s*#\s*include\s*"([^"]+)\.h"', re.M)
+usa = {}
+for capa in CAPAS + list(APARTE):
+    for archivo in sorted((raiz / capa).rglob("*")):
+        if archivo.suffix in (".h", ".cpp"):
+            unidad = str(archivo.relative_to(raiz).with_suffix(""))
+            usa.setdefault(unidad, set()).update(u for u in CABECERA.findall(archivo.read_text(encoding="utf-8")) if u != unidad)
+
+for a in sorted(usa):
+    for b in sorted(usa[a]):
+        if a < b and a in usa.get(b, set()):
+            fallos.append(f"{a} and {b} include each other")
+
+print("\n".join(fallos) if fallos else f"{len(CAPAS) + len(APARTE)} layers, every include goes downward, no two units include each other")
 sys.exit(1 if fallos else 0)

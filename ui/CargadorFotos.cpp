@@ -1,5 +1,4 @@
 #include "ui/CargadorFotos.h"
-#include "ui/Tarjeta.h"
 #include "gestor/Imagenes.h"
 #include "gestor/LecturaImagen.h"
 #include "plataforma/Plataforma.h"
@@ -43,8 +42,11 @@ void CargadorFotos::parar()
         h->stopThread (8000);
 }
 
-void CargadorFotos::pedir (Pedido pedido)
+void CargadorFotos::pedir (const void* clave, const juce::String& imagen, int ancho, int alto,
+                           std::function<void (const juce::Image&)> entregar)
 {
+    Pedido pedido { clave, imagen, ancho, alto, std::move (entregar) };
+
     {
         const std::lock_guard<std::mutex> lock (candado);
 
@@ -59,11 +61,11 @@ void CargadorFotos::pedir (Pedido pedido)
     avisoDescarga.notify_one();
 }
 
-void CargadorFotos::olvidar (const Tarjeta* tarjeta)
+void CargadorFotos::olvidar (const void* clave)
 {
     const std::lock_guard<std::mutex> lock (candado);
     for (auto* cola : { &pedidos, &porDecodificar })
-        cola->erase (std::remove_if (cola->begin(), cola->end(), [tarjeta] (const Pedido& p) { return p.clave == tarjeta; }),
+        cola->erase (std::remove_if (cola->begin(), cola->end(), [clave] (const Pedido& p) { return p.clave == clave; }),
                      cola->end());
 }
 
@@ -128,11 +130,7 @@ CargadorFotos::Descarga CargadorFotos::asegurar (const juce::String& imagen, Hil
 
 void CargadorFotos::entregar (const Pedido& p, const juce::Image& foto)
 {
-    juce::MessageManager::callAsync ([t = p.tarjeta, g = p.generacion, foto]
-    {
-        if (auto* tarjeta = t.getComponent())
-            tarjeta->ponerFoto (g, foto);
-    });
+    juce::MessageManager::callAsync ([entregar = p.entregar, foto] { entregar (foto); });
 }
 
 void CargadorFotos::Hilo::run()

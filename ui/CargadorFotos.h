@@ -1,6 +1,7 @@
 #pragma once
 
 #include "red/Red.h"
+#include "ui/FuenteFotos.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <algorithm>
 #include <condition_variable>
@@ -8,38 +9,27 @@
 #include <mutex>
 #include <set>
 
-class Tarjeta;
-
 // Fetches pictures into the cache and decodes them for the cards, on a few
 // threads of its own, so that neither the message thread nor the window's
 // worker ever waits on a picture. The fetchers only fetch (a picture is
 // judged by its header); one thread decodes, each picture once, at the size
-// its card draws. Results reach a card only as a posted callback that carries
-// the card's safe pointer and values.
-class CargadorFotos
+// its card draws. Results reach the asker only as a posted callback.
+class CargadorFotos : public FuenteFotos
 {
 public:
     // numeroHilos: one decodes, the others fetch (at least one). Eight
     // transfers at once: JUCE's HTTP stream waits 100 ms before each one
     // sends a byte, so many small pictures need several in flight.
     explicit CargadorFotos (int numeroHilos = 9);
-    ~CargadorFotos();
+    ~CargadorFotos() override;
 
-    // One card's picture, scaled to cover ancho x alto pixels (never enlarged).
-    struct Pedido
-    {
-        juce::Component::SafePointer<Tarjeta> tarjeta;
-        const Tarjeta* clave = nullptr;   // compared only, never dereferenced off the message thread
-        juce::String imagen;
-        int ancho = 0, alto = 0;
-        int generacion = 0;
-    };
+    // Message thread. Queues a picture; fetched first when missing; scaled
+    // to cover ancho x alto pixels, never enlarged.
+    void pedir (const void* clave, const juce::String& imagen, int ancho, int alto,
+                std::function<void (const juce::Image&)> entregar) override;
 
-    // Message thread. Queues a card's picture; fetched first when missing.
-    void pedir (Pedido pedido);
-
-    // Message thread. Drops the card's requests that have not started.
-    void olvidar (const Tarjeta* tarjeta);
+    // Message thread. Drops clave's requests that have not started.
+    void olvidar (const void* clave) override;
 
     // Message thread. A new check: failed addresses may be tried again, and
     // these are fetched into the cache in the background, after the cards' own.
@@ -58,6 +48,14 @@ public:
     static juce::Image leer (const juce::File& archivo, int ancho, int alto);
 
 private:
+    struct Pedido
+    {
+        const void* clave = nullptr;   // compared only, never dereferenced
+        juce::String imagen;
+        int ancho = 0, alto = 0;
+        std::function<void (const juce::Image&)> entregar;
+    };
+
     struct Hilo : public juce::Thread
     {
         Hilo (CargadorFotos& c) : juce::Thread ("fotos"), cargador (c) {}

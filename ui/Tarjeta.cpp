@@ -1,9 +1,6 @@
 #include "ui/Tarjeta.h"
 #include "ui/Aspecto.h"
-#include "ui/CargadorFotos.h"
-#include "ui/Diseno.h"
 #include "ui/Textos.h"
-#include "gestor/Imagenes.h"
 #include "gestor/Versiones.h"
 
 using gestor::EstadoPlugin;
@@ -42,26 +39,14 @@ void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
 {
     plugin = nuevo;
 
-    if (cargador != nullptr)
-    {
-        // The window asks the loader for it; a picture that could not be had
-        // is looked for again, as without a loader.
-        if (fotoDe != plugin.imagen)
-            soltarFoto();
-        else if (estadoFoto == EstadoFoto::fallida)
-            estadoFoto = EstadoFoto::sinPedir;
+    // The window asks for the picture; one that could not be had is asked
+    // for again at the next update.
+    if (fotoDe != plugin.imagen)
+        soltarFoto();
+    else if (estadoFoto == EstadoFoto::fallida)
+        estadoFoto = EstadoFoto::sinPedir;
 
-        fotoDe = plugin.imagen;
-    }
-    else if (fotoDe != plugin.imagen || foto.isNull())
-    {
-        // A card is always narrower than two grid columns and its picture area
-        // is 150 high: twice 660 x 150 is all a 2x capture can show of it.
-        const auto archivo = gestor::archivoImagen (plugin.imagen);
-        foto = (plugin.imagen.isNotEmpty() && archivo.existsAsFile()) ? CargadorFotos::leer (archivo, 4 * diseno::anchoColumna, 300)
-                                                                      : juce::Image();
-        fotoDe = plugin.imagen;
-    }
+    fotoDe = plugin.imagen;
 
     const auto estado = gestor::estadoDe (plugin);
 
@@ -79,22 +64,27 @@ void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
 
 void Tarjeta::pedirFoto (juce::Point<int> tamano)
 {
-    if (cargador == nullptr || plugin.imagen.isEmpty())
+    if (fotos == nullptr || plugin.imagen.isEmpty())
         return;
 
     if (estadoFoto == EstadoFoto::pedida)
-        cargador->olvidar (this);
+        fotos->olvidar (this);
 
     estadoFoto = EstadoFoto::pedida;
     tamanoFoto = tamano;
-    cargador->pedir ({ this, this, plugin.imagen, tamano.x, tamano.y, ++generacionFoto });
+    fotos->pedir (this, plugin.imagen, tamano.x, tamano.y,
+                  [s = juce::Component::SafePointer<Tarjeta> (this), g = ++generacionFoto] (const juce::Image& f)
+                  {
+                      if (auto* t = s.getComponent())
+                          t->ponerFoto (g, f);
+                  });
 }
 
 void Tarjeta::soltarFoto()
 {
     // Only a waiting request is in the loader's queues.
-    if (cargador != nullptr && estadoFoto == EstadoFoto::pedida)
-        cargador->olvidar (this);
+    if (fotos != nullptr && estadoFoto == EstadoFoto::pedida)
+        fotos->olvidar (this);
 
     ++generacionFoto;
     estadoFoto = EstadoFoto::sinPedir;

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "gestor/Catalogo.h"
+#include "ui/FuenteFotos.h"
 #include <juce_gui_basics/juce_gui_basics.h>
-
-class CargadorFotos;
 
 // One plugin of the catalogue as a card. Message thread only.
 class Tarjeta : public juce::Component
@@ -24,26 +23,25 @@ public:
     juce::Image foto;
     juce::String fotoDe;
 
-    // Set by the window: the picture then comes from its loader, off the
-    // message thread, and only while the window asks for it (cards near the
-    // visible area); actualizar no longer decodes. Without a loader the card
-    // decodes its picture itself in actualizar.
-    CargadorFotos* cargador = nullptr;
+    // Set by the window: where the picture comes from, off the message
+    // thread, and only while the window asks for it (cards near the visible
+    // area). Without one the card shows its initial.
+    FuenteFotos* fotos = nullptr;
 
     enum class EstadoFoto { sinPedir, pedida, lista, fallida };
     EstadoFoto estadoFoto = EstadoFoto::sinPedir;
     int generacionFoto = 0;          // tells a late result of an older request
     juce::Point<int> tamanoFoto;     // pixels the current request or picture covers
 
-    // With a loader: asks for the picture scaled to cover tamano pixels; the
-    // picture held, if any, stays until the new one lands.
+    // Asks for the picture scaled to cover tamano pixels; the picture held,
+    // if any, stays until the new one lands.
     void pedirFoto (juce::Point<int> tamano);
 
-    // With a loader: drops the picture and any waiting request for it.
+    // Drops the picture and any waiting request for it.
     void soltarFoto();
 
-    // Message thread: a loader's result for request generacion (a null image:
-    // none could be had). Results of older requests are ignored.
+    // The result of request generacion (a null image: none could be had).
+    // Results of older requests are ignored.
     void ponerFoto (int generacion, const juce::Image& nueva);
 
     static juce::Colour colorDe (const gestor::Plugin& p);

@@ -182,7 +182,7 @@ void Ventana::seguirTarjetas()
     for (; tarjetas.size() < n && quedan > 0; --quedan)
     {
         auto* t = new Tarjeta();
-        t->cargador = &fotos;
+        t->fotos = &fotos;
         t->alPulsar = [this] (const gestor::Plugin& p) { alInstalar (p); };
         t->setBounds (diseno::celda (tarjetas.size(), ancho));
         t->actualizar (catalogo.plugins.getReference (tarjetas.size()), ocupadoAhora);

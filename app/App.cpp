@@ -9,9 +9,9 @@ App::App()
     aspecto.ponerColores();
 }
 
-const juce::String App::getApplicationName()    { return textos::titulo; }
+const juce::String App::getApplicationName() { return textos::titulo; }
 const juce::String App::getApplicationVersion() { return configuracion::version; }
-bool App::moreThanOneInstanceAllowed()          { return true; }
+bool App::moreThanOneInstanceAllowed() { return true; }
 
 void App::initialise (const juce::String& lineaDeOrdenes)
 {

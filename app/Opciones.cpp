@@ -7,8 +7,7 @@ Opciones leerOpciones (const juce::String& lineaDeOrdenes)
 
     Opciones o;
 
-    auto valor = [&] (const char* opcion, bool& hay, juce::String& destino)
-    {
+    auto valor = [&] (const char* opcion, bool& hay, juce::String& destino) {
         const auto i = fichas.indexOf (opcion);
         hay = i >= 0;
 

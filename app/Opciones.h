@@ -6,9 +6,9 @@
 struct Opciones
 {
     bool hayCatalogo = false;
-    juce::String catalogo;   // empty: the maker's address
+    juce::String catalogo; // empty: the maker's address
     bool hayCaptura = false;
-    juce::String captura;    // relative to the working directory, or absolute
+    juce::String captura; // relative to the working directory, or absolute
 };
 
 // Tokens split at white space, quoted text kept together; options matched

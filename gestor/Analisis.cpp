@@ -13,7 +13,7 @@ namespace gestor
         {
             bool dentroDeLimites = false;
             bool conNulos = false;
-            bool conSustitutos = false;   // a \uD800 to \uDFFF escape
+            bool conSustitutos = false; // a \uD800 to \uDFFF escape
         };
 
         // The whitespace test of JUCE's parser, on the whole character at p;
@@ -22,9 +22,15 @@ namespace gestor
         {
             switch (*p)
             {
-                case ' ': case '\n': case '\r': case '\t':  return true;
-                case ':': case ',': case '}': case ']':     return false;
-                default:                                   return juce::CharacterFunctions::isWhitespace (*juce::CharPointer_UTF8 (p));
+                case ' ':
+                case '\n':
+                case '\r':
+                case '\t': return true;
+                case ':':
+                case ',':
+                case '}':
+                case ']': return false;
+                default: return juce::CharacterFunctions::isWhitespace (*juce::CharPointer_UTF8 (p));
             }
         }
 
@@ -221,11 +227,15 @@ namespace gestor
 
                 if (comilla != 0)
                 {
-                    if (escapado)            escapado = false;
-                    else if (c == '\\')      escapado = true;
-                    else if (c == comilla)   comilla = 0;
+                    if (escapado)
+                        escapado = false;
+                    else if (c == '\\')
+                        escapado = true;
+                    else if (c == comilla)
+                        comilla = 0;
                 }
-                else if (c == '"' || c == '\'') comilla = c;
+                else if (c == '"' || c == '\'')
+                    comilla = c;
 
                 resultado += c;
             }

@@ -10,8 +10,6 @@ namespace gestor
 
     juce::File carpetaAAX()
     {
-        return plataforma::carpetaArchivosComunes().getChildFile ("Avid")
-                                                   .getChildFile ("Audio")
-                                                   .getChildFile ("Plug-Ins");
+        return plataforma::carpetaArchivosComunes().getChildFile ("Avid").getChildFile ("Audio").getChildFile ("Plug-Ins");
     }
 }

@@ -17,11 +17,11 @@ namespace gestor
         struct Claves
         {
             const juce::Identifier gestor { "gestor" }, plugins { "plugins" }, version { "version" },
-                                   sistemas { "sistemas" }, archivo { "archivo" }, sha256 { "sha256" },
-                                   id { "id" }, nombre { "nombre" }, descripcion { "descripcion" },
-                                   es { "es" }, en { "en" }, color { "color" }, imagen { "imagen" },
-                                   gratis { "gratis" }, bundle { "bundle" }, bytes { "bytes" },
-                                   novedades { "novedades" };
+                sistemas { "sistemas" }, archivo { "archivo" }, sha256 { "sha256" },
+                id { "id" }, nombre { "nombre" }, descripcion { "descripcion" },
+                es { "es" }, en { "en" }, color { "color" }, imagen { "imagen" },
+                gratis { "gratis" }, bundle { "bundle" }, bytes { "bytes" },
+                novedades { "novedades" };
         };
 
         juce::String textoDe (const juce::var& v)
@@ -57,10 +57,12 @@ namespace gestor
         const auto& gestorEntrada = documento[k.gestor];
         const auto& sistemaGestor = gestorEntrada[k.sistemas][claveSistema];
 
+        // clang-format off
         catalogo.versionGestor = textoDe (gestorEntrada[k.version]);
         catalogo.archivoGestor = textoDe (sistemaGestor[k.archivo]);
         catalogo.sha256Gestor  = sumaDe (sistemaGestor, k.sha256);
         catalogo.bytesGestor   = esCompuesto (sistemaGestor[k.bytes]) ? 0 : static_cast<juce::int64> (sistemaGestor[k.bytes]);
+        // clang-format on
 
         const auto& lista = documento[k.plugins];
 
@@ -81,6 +83,7 @@ namespace gestor
             const auto& tamano = entrada[k.bytes];
 
             Plugin p;
+            // clang-format off
             p.id            = textoDe (elemento[k.id]);
             p.nombre        = textoDe (elemento[k.nombre]);
             p.descripcionEs = textoDe (textos[k.es]);
@@ -93,6 +96,7 @@ namespace gestor
             p.bundle        = textoDe (entrada[k.bundle]);
             p.sha256        = sumaDe (entrada, k.sha256);
             p.bytes         = esCompuesto (tamano) ? 0 : static_cast<juce::int64> (tamano);
+            // clang-format on
 
             const auto& notas = elemento[k.novedades];
 

@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-namespace red { class Cancelacion; }
+namespace red
+{
+    class Cancelacion;
+}
 
 namespace gestor
 {
@@ -24,13 +27,13 @@ namespace gestor
         juce::String version;
         juce::String archivo;
         juce::String bundle;
-        juce::String versionInstalada;   // empty: not installed; "?": version unreadable
+        juce::String versionInstalada; // empty: not installed; "?": version unreadable
         juce::String imagen;
         juce::String color;
         bool gratis = false;
         juce::int64 bytes = 0;
         juce::Array<Novedad> novedades;
-        juce::String sha256;   // the package's SHA-256 (64 hex digits); empty: not given; anything else never matches
+        juce::String sha256; // the package's SHA-256 (64 hex digits); empty: not given; anything else never matches
     };
 
     // The whole catalogue for one operating system, plus the manager's own entry.

@@ -28,9 +28,9 @@ namespace gestor
 
     struct Comprobado
     {
-        std::optional<Catalogo> catalogo;       // empty when refused
+        std::optional<Catalogo> catalogo; // empty when refused
         Rechazo rechazo = Rechazo::ilegible;
-        juce::Time caduca;                      // of a signed one (the date of Rechazo::caducado)
+        juce::Time caduca; // of a signed one (the date of Rechazo::caducado)
     };
 
     // The whole check: read, parse, build for "Windows", detect (both plugin

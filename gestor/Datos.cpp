@@ -11,8 +11,8 @@ namespace gestor
     juce::File carpetaDatos()
     {
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                   .getChildFile (carpetaFabricante)
-                   .getChildFile (nombreAplicacion);
+            .getChildFile (carpetaFabricante)
+            .getChildFile (nombreAplicacion);
     }
 
     juce::PropertiesFile::Options opcionesAjustes()

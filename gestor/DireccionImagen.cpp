@@ -20,9 +20,9 @@ namespace gestor
         const auto ruta = imagen.fromFirstOccurrenceOf ("://", false, false);
 
         return imagen.startsWith ("file:///")
-            && ! ruta.startsWith ("//")
-            && ! ruta.containsChar ('\\')
-            && ! ruta.containsIgnoreCase ("%5c")
-            && ! ruta.startsWithIgnoreCase ("/%2f");
+               && ! ruta.startsWith ("//")
+               && ! ruta.containsChar ('\\')
+               && ! ruta.containsIgnoreCase ("%5c")
+               && ! ruta.startsWithIgnoreCase ("/%2f");
     }
 }

@@ -80,6 +80,6 @@ namespace gestor
 
         auto dos = [] (juce::int64 n) { return juce::String (n).paddedLeft ('0', 2); };
         return juce::String (a).paddedLeft ('0', 4) + "-" + dos (m) + "-" + dos (d) + "T"
-             + dos (segundos / 3600) + ":" + dos (segundos / 60 % 60) + ":" + dos (segundos % 60) + "Z";
+               + dos (segundos / 3600) + ":" + dos (segundos / 60 % 60) + ":" + dos (segundos % 60) + "Z";
     }
 }

@@ -11,18 +11,18 @@ namespace gestor
     // Why a check gave no catalogue.
     enum class Rechazo
     {
-        ninguno,    // taken
-        ilegible,   // unreachable, too large, not a JSON object, or signed without a valid "serie" and "caduca"
-        sinFirma,   // no signature beside it, or not the maker's signature of these very bytes
-        anterior,   // a serial lower than the highest this machine has accepted
-        caducado    // past its "caduca"
+        ninguno,  // taken
+        ilegible, // unreachable, too large, not a JSON object, or signed without a valid "serie" and "caduca"
+        sinFirma, // no signature beside it, or not the maker's signature of these very bytes
+        anterior, // a serial lower than the highest this machine has accepted
+        caducado  // past its "caduca"
     };
 
     // What a signed catalogue says of itself.
     struct Vigencia
     {
-        juce::int64 serie = 0;   // top-level "serie": a positive JSON integer
-        juce::Time caduca;       // top-level "caduca": "YYYY-MM-DDTHH:MM:SSZ"
+        juce::int64 serie = 0; // top-level "serie": a positive JSON integer
+        juce::Time caduca;     // top-level "caduca": "YYYY-MM-DDTHH:MM:SSZ"
     };
 
     // Nothing unless both are there and well formed.
@@ -31,7 +31,7 @@ namespace gestor
     struct Firmado
     {
         Rechazo rechazo = Rechazo::ilegible;
-        juce::var documento;   // the parsed catalogue once taken
+        juce::var documento; // the parsed catalogue once taken
         Vigencia vigencia;
     };
 

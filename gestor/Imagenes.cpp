@@ -77,9 +77,9 @@ namespace gestor
         // Only a picture within the budgets enters the cache: an error page
         // answered with 200 would otherwise stand in for the picture for good,
         // and a huge one would be decoded at every start.
-        if (descargar (juce::URL (imagen), parcial, { {}, cancelacion }, 0, limites).wasOk()
-             && esImagen (parcial)
-             && parcial.moveFileTo (archivo))
+        if (descargar (juce::URL (imagen), parcial, red::Control { {}, cancelacion }, 0, limites).wasOk()
+            && esImagen (parcial)
+            && parcial.moveFileTo (archivo))
             return true;
 
         parcial.deleteFile();

@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-namespace red { class Cancelacion; }
+namespace red
+{
+    class Cancelacion;
+}
 
 // The picture cache: one file per picture address, fetched once and kept.
 namespace gestor

@@ -7,16 +7,21 @@
 
 extern "C"
 {
-   #include <jpeglib.h>
+#include <jpeglib.h>
 }
 
 namespace gestor
 {
     namespace
     {
-        enum class Formato { ninguno, png, jpeg };
+        enum class Formato
+        {
+            ninguno,
+            png,
+            jpeg
+        };
 
-        juce::uint32 grande32 (const juce::uint8* p)    { return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3]; }
+        juce::uint32 grande32 (const juce::uint8* p) { return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3]; }
 
         // By the signature; the stream is left where it was.
         Formato formatoDe (juce::InputStream& entrada)
@@ -108,7 +113,7 @@ namespace gestor
 
                 if (ancho > 0 && alto > 0)
                     while (divisor < 8 && (d.image_width + 2 * divisor - 1) / (2 * divisor) >= (unsigned int) ancho
-                                       && (d.image_height + 2 * divisor - 1) / (2 * divisor) >= (unsigned int) alto)
+                           && (d.image_height + 2 * divisor - 1) / (2 * divisor) >= (unsigned int) alto)
                         divisor *= 2;
 
                 // Rows straight into the picture: JUCE's RGB pixels are B, G, R in memory.
@@ -138,7 +143,7 @@ namespace gestor
         private:
             struct Errores
             {
-                jpeg_error_mgr mgr;   // first: libjpeg's pointer to it is ours
+                jpeg_error_mgr mgr; // first: libjpeg's pointer to it is ours
                 std::jmp_buf salto;
             };
 
@@ -273,7 +278,7 @@ namespace gestor
                 // JUCE keeps alpha premultiplied (as juce::PixelARGB::premultiply does it).
                 if (alfa)
                     for (int y = 0; y < pixeles.height; ++y)
-                        for (auto* p = pixeles.getLinePointer (y), * fin = p + 4 * pixeles.width; p < fin; p += 4)
+                        for (auto *p = pixeles.getLinePointer (y), *fin = p + 4 * pixeles.width; p < fin; p += 4)
                             if (p[3] != 0xff)
                                 for (int c = 0; c < 3; ++c)
                                     p[c] = (juce::uint8) ((p[c] * p[3] + 0x7f) >> 8);
@@ -286,8 +291,8 @@ namespace gestor
         {
             switch (formato)
             {
-                case Formato::png:     return medidasPNG (entrada);
-                case Formato::jpeg:    return LectorJPEG (entrada).cabecera();
+                case Formato::png: return medidasPNG (entrada);
+                case Formato::jpeg: return LectorJPEG (entrada).cabecera();
                 case Formato::ninguno: break;
             }
 
@@ -341,7 +346,7 @@ namespace gestor
         juce::MemoryBlock datos;
 
         if (! dentroDelPresupuesto (medidasDe (*entrada, formato)) || ! entrada->setPosition (0)
-             || entrada->readIntoMemoryBlock (datos) == 0)
+            || entrada->readIntoMemoryBlock (datos) == 0)
             return {};
 
         return decodificarPNG (datos);

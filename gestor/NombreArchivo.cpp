@@ -17,7 +17,7 @@ namespace gestor
             if (base.length() == 4 && (base.startsWith ("COM") || base.startsWith ("LPT")))
             {
                 const auto c = base[3];
-                return (c >= '1' && c <= '9') || c == 0xb9 || c == 0xb2 || c == 0xb3;   // also ¹ ² ³
+                return (c >= '1' && c <= '9') || c == 0xb9 || c == 0xb2 || c == 0xb3; // also ¹ ² ³
             }
 
             return false;

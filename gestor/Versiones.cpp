@@ -75,7 +75,7 @@ namespace gestor
     bool hayGestorNuevo (const Catalogo& catalogo, const juce::String& versionPropia)
     {
         return catalogo.archivoGestor.isNotEmpty()
-            && compararVersiones (versionPropia, catalogo.versionGestor) < 0;
+               && compararVersiones (versionPropia, catalogo.versionGestor) < 0;
     }
 
     juce::Array<Plugin> pluginsConActualizacion (const Catalogo& catalogo)

@@ -9,8 +9,8 @@ namespace instalacion
     // that it cannot be replaced now.
     struct Bloqueo
     {
-        juce::String plugin;          // the plugin's name
-        juce::StringArray programas;  // the programs that hold it
+        juce::String plugin;         // the plugin's name
+        juce::StringArray programas; // the programs that hold it
     };
 
     // Whether another program holds open a file of the plugin's installed VST3

@@ -31,7 +31,7 @@ namespace instalacion
         // ".listo-<id>": a ready copy is always whole, so the repair may put it in
         // place; a copy still being written never is.
         juce::File enCopia (const juce::File& programa, const juce::String& id) { return programa.getSiblingFile (programa.getFileName() + ".nuevo-" + id); }
-        juce::File listo (const juce::File& programa, const juce::String& id)   { return programa.getSiblingFile (programa.getFileName() + ".listo-" + id); }
+        juce::File listo (const juce::File& programa, const juce::String& id) { return programa.getSiblingFile (programa.getFileName() + ".listo-" + id); }
 
         // Copies of exactly the form above, with their job's id.
         juce::Array<juce::File> preparados (const juce::File& programa, const juce::String& clase)
@@ -41,8 +41,7 @@ namespace instalacion
 
             const auto prefijo = programa.getFileName() + "." + clase + "-";
             auto lista = programa.getParentDirectory().findChildFiles (juce::File::findFiles, false, prefijo + "*");
-            lista.removeIf ([&] (const juce::File& f)
-            {
+            lista.removeIf ([&] (const juce::File& f) {
                 return f.isSymbolicLink() || ! plataforma::esIdentificadorUnico (f.getFileName().substring (prefijo.length()));
             });
             return lista;

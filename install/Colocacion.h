@@ -8,11 +8,11 @@ namespace instalacion
     // places are the default; tests point them all at a temporary folder.
     struct LugaresGestor
     {
-        juce::File programa;              // the running program file
-        juce::File copiaInstalada;        // where the manager lives once installed
-        juce::File accesoMenuInicio;      // Start Menu shortcut (all users)
-        juce::File accesoEscritorio;      // desktop shortcut
-        juce::File carpetaActualizacion;  // private folder of a self-update
+        juce::File programa;             // the running program file
+        juce::File copiaInstalada;       // where the manager lives once installed
+        juce::File accesoMenuInicio;     // Start Menu shortcut (all users)
+        juce::File accesoEscritorio;     // desktop shortcut
+        juce::File carpetaActualizacion; // private folder of a self-update
 
         static LugaresGestor delSistema();
     };

@@ -31,7 +31,7 @@ namespace instalacion
     {
         struct CierreZip
         {
-            void operator() (zip_t* z) const noexcept    { zip_discard (z); }
+            void operator() (zip_t* z) const noexcept { zip_discard (z); }
         };
 
         struct CierreEntrada
@@ -50,9 +50,9 @@ namespace instalacion
         public:
             EntradaZip (zip_file_t* f, juce::int64 declarado) : archivo (f), tamano (declarado) {}
 
-            juce::int64 getTotalLength() override   { return tamano; }
-            bool isExhausted() override             { return fin; }
-            juce::int64 getPosition() override      { return posicion; }
+            juce::int64 getTotalLength() override { return tamano; }
+            bool isExhausted() override { return fin; }
+            juce::int64 getPosition() override { return posicion; }
             bool setPosition (juce::int64) override { return false; }
 
             int read (void* destino, int bytes) override
@@ -95,7 +95,7 @@ namespace instalacion
             if (((atributos >> 16) & 0170000u) == 0120000u)
                 return true;
 
-            constexpr zip_uint32_t puntoDeReanalisis = 0x400;   // FILE_ATTRIBUTE_REPARSE_POINT
+            constexpr zip_uint32_t puntoDeReanalisis = 0x400; // FILE_ATTRIBUTE_REPARSE_POINT
             return (sistema == ZIP_OPSYS_DOS || sistema == ZIP_OPSYS_WINDOWS_NTFS || sistema == ZIP_OPSYS_VFAT)
                    && (atributos & puntoDeReanalisis) != 0;
         }
@@ -110,11 +110,11 @@ namespace instalacion
         // The entry's path as stored: a Windows name may use either separator.
         juce::String rutaDe (const zip_stat_t& st)
         {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             return nombreDe (st);
-       #else
+#else
             return nombreDe (st).replaceCharacter ('\\', '/');
-       #endif
+#endif
         }
 
         bool esCarpetaEntrada (const juce::String& ruta)
@@ -133,7 +133,8 @@ namespace instalacion
 
             for (auto resto = esCarpetaEntrada (ruta) ? ruta.dropLastCharacters (1) : padre (ruta);
                  resto.isNotEmpty() && ! hecho (resto); resto = padre (resto))
-                {}
+            {
+            }
         }
 
         // Whether the entries can be written by several threads at once: no two
@@ -260,8 +261,8 @@ namespace instalacion
         {
             std::vector<zip_stat_t> entradas;
             std::vector<juce::String> rutas;
-            juce::int64 bytes = 0;   // what the entries declare
-            juce::int64 ocupa = 0;   // about what they take on disk
+            juce::int64 bytes = 0; // what the entries declare
+            juce::int64 ocupa = 0; // about what they take on disk
             juce::Result fallo = juce::Result::ok();
 
             int numero() const { return (int) entradas.size(); }
@@ -301,11 +302,11 @@ namespace instalacion
                 const char* crudo = nullptr;
 
                 if (zip_stat_index (archivo, i, 0, &st) != 0
-                     || (st.valid & necesarios) != necesarios
-                     || st.encryption_method != ZIP_EM_NONE
-                     || st.size > (zip_uint64_t) std::numeric_limits<juce::int64>::max()
-                     || esEnlace (archivo, i)
-                     || (crudo = zip_get_name (archivo, i, ZIP_FL_ENC_RAW)) == nullptr)
+                    || (st.valid & necesarios) != necesarios
+                    || st.encryption_method != ZIP_EM_NONE
+                    || st.size > (zip_uint64_t) std::numeric_limits<juce::int64>::max()
+                    || esEnlace (archivo, i)
+                    || (crudo = zip_get_name (archivo, i, ZIP_FL_ENC_RAW)) == nullptr)
                     return falla (mensajes::zipDanado (zip));
 
                 const auto ruta = rutaDe (st);
@@ -352,20 +353,18 @@ namespace instalacion
             escritos.assign ((size_t) n, {});
             std::atomic<juce::int64> hechos { 0 };
             std::atomic<bool> cancelado { false };
-            std::mutex candado;   // the failure below
+            std::mutex candado; // the failure below
             int indiceFallo = n;
             auto fallo = juce::Result::ok();
 
-            const std::function<bool()> sigue = [&]
-            {
+            const std::function<bool()> sigue = [&] {
                 if (! control.sigue())
                     cancelado = true;
 
                 return ! cancelado;
             };
 
-            red::repartir (n, hilos, [&] (int hilo) -> std::function<bool (int)>
-            {
+            red::repartir (n, hilos, [&] (int hilo) -> std::function<bool (int)> {
                 std::shared_ptr<zip_t> propio;
 
                 if (hilo > 0)
@@ -374,11 +373,10 @@ namespace instalacion
                     propio.reset (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error), CierreZip());
 
                     if (propio == nullptr)
-                        return [] (int) { return true; };   // the others take its share
+                        return [] (int) { return true; }; // the others take its share
                 }
 
-                return [&, propio, hilo] (int i)
-                {
+                return [&, propio, hilo] (int i) {
                     if (! sigue())
                         return false;
 

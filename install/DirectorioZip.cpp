@@ -64,10 +64,10 @@ namespace instalacion
         // The local-header offset of each entry of the directory, when it lists
         // exactly the entries given. Read in order, one record at a time.
         std::optional<std::vector<juce::uint64>> desplazamientos (juce::InputStream& archivo, const Fin& f, juce::int64 fin,
-                                                                   const std::vector<EntradaCentral>& entradas)
+                                                                  const std::vector<EntradaCentral>& entradas)
         {
             if (f.entradas != entradas.size() || f.inicio > (juce::uint64) fin || f.tamano > (juce::uint64) fin - f.inicio
-                 || ! archivo.setPosition ((juce::int64) f.inicio))
+                || ! archivo.setPosition ((juce::int64) f.inicio))
                 return {};
 
             juce::BufferedInputStream entrada (archivo, 1 << 16);
@@ -128,7 +128,7 @@ namespace instalacion
                 }
 
                 if (nombre != esperada.nombre.size() || std::memcmp (variable, esperada.nombre.data(), nombre) != 0
-                     || comprimido != esperada.comprimido)
+                    || comprimido != esperada.comprimido)
                     return {};
 
                 resultado.push_back (desplazamiento);
@@ -158,7 +158,7 @@ namespace instalacion
                 juce::uint8 local[30];
 
                 if (inicios[i] < finAnterior || inicios[i] > directorio
-                     || ! leerEn (enOrden, (juce::int64) inicios[i], local, sizeof (local)) || ! firma (local, 3, 4))
+                    || ! leerEn (enOrden, (juce::int64) inicios[i], local, sizeof (local)) || ! firma (local, 3, 4))
                     return false;
 
                 const auto datos = inicios[i] + 30 + le (local + 26, 2) + le (local + 28, 2);

@@ -77,7 +77,7 @@ namespace instalacion
 
             juce::File carpeta;
             bool mover;
-            juce::StringArray usados;   // compared without letter case, as Windows names are
+            juce::StringArray usados; // compared without letter case, as Windows names are
 
             JUCE_DECLARE_NON_COPYABLE (Desempaque)
         };

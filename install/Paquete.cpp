@@ -47,7 +47,7 @@ namespace instalacion
             // if each had replaced the one before.
             for (int i = traslados.size(); --i >= 0;)
                 if (traslados.getReference (i).destino.getFileName().equalsIgnoreCase (destino.getFileName())
-                     && traslados.getReference (i).destino.getParentDirectory() == destino.getParentDirectory())
+                    && traslados.getReference (i).destino.getParentDirectory() == destino.getParentDirectory())
                     traslados.remove (i);
 
             destino.getParentDirectory().createDirectory();

@@ -17,9 +17,9 @@ namespace instalacion
     // (each in its own form: a Windows one can be checked from Linux).
     struct LugaresPaquete
     {
-        juce::String carpeta;      // the unpacking folder
-        juce::String vst3, aax;    // the plugin folders; both empty: not checked
-        juce::String id;           // the job's part of the bundles' staged names
+        juce::String carpeta;   // the unpacking folder
+        juce::String vst3, aax; // the plugin folders; both empty: not checked
+        juce::String id;        // the job's part of the bundles' staged names
         juce::juce_wchar separador = juce::File::getSeparatorChar();
     };
 

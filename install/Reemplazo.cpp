@@ -19,16 +19,16 @@ namespace instalacion
         bool esBundle (const juce::String& nombre)
         {
             return juce::File::createFileWithoutCheckingPath (nombre).hasFileExtension ("vst3;aaxplugin")
-                && gestor::esNombreSimple (nombre);
+                   && gestor::esNombreSimple (nombre);
         }
 
         // What a hidden name in a plugin folder stands for.
         struct Resto
         {
-            juce::String destino;   // name of the installed bundle
-            juce::String clase;     // "nuevo", "viejo" or "diario"
+            juce::String destino; // name of the installed bundle
+            juce::String clase;   // "nuevo", "viejo" or "diario"
             juce::String id;
-            bool temporal = false;  // a journal not yet in place (".tmp")
+            bool temporal = false; // a journal not yet in place (".tmp")
         };
 
         // Only the exact forms this program writes, always with their job's id.
@@ -89,8 +89,7 @@ namespace instalacion
                                                                 juce::File::FollowSymlinks::no))
                 (e.isDirectory() && ! e.getFile().isSymbolicLink() ? carpetas : archivos).add (e.getFile());
 
-            red::repartir (archivos.size(), 4, [&] (int)
-            {
+            red::repartir (archivos.size(), 4, [&] (int) {
                 return [&] (int i) { archivos.getReference (i).deleteFile(); return true; };
             });
 
@@ -107,7 +106,7 @@ namespace instalacion
         struct Entrada
         {
             juce::File destino;
-            bool habia = false;   // an old bundle was in place when the journal was written
+            bool habia = false; // an old bundle was in place when the journal was written
         };
 
         // The bundles of one change and the job's id in their names.
@@ -177,10 +176,9 @@ namespace instalacion
         std::optional<Cambio> leerDiario (const juce::File& diario, const Resto& r,
                                           const juce::File& carpetaVST3, const juce::File& carpetaAAX)
         {
-            const auto destinoDe = [&] (const juce::String& nombre)
-            {
+            const auto destinoDe = [&] (const juce::String& nombre) {
                 return (juce::File::createFileWithoutCheckingPath (nombre).hasFileExtension ("aaxplugin") ? carpetaAAX : carpetaVST3)
-                           .getChildFile (nombre);
+                    .getChildFile (nombre);
             };
 
             Cambio cambio;
@@ -222,8 +220,8 @@ namespace instalacion
         // How far a swap went.
         struct Avance
         {
-            int fallo = -1;          // the entry that could not be moved; -1: none
-            bool alApartar = false;  // its old bundle could not be set aside
+            int fallo = -1;         // the entry that could not be moved; -1: none
+            bool alApartar = false; // its old bundle could not be set aside
         };
 
         // Every staged bundle into its place, the old one set aside first.
@@ -312,8 +310,7 @@ namespace instalacion
         // stay for a later run.
         bool aplicarDiario (const juce::File& diario, const Cambio& c)
         {
-            const bool empezado = std::any_of (c.entradas.begin(), c.entradas.end(), [&] (const Entrada& e)
-            {
+            const bool empezado = std::any_of (c.entradas.begin(), c.entradas.end(), [&] (const Entrada& e) {
                 return c.viejo (e).exists() || (! e.habia && e.destino.exists() && ! c.nuevo (e).exists());
             });
 
@@ -458,7 +455,7 @@ namespace instalacion
 
         // Journals first, in both folders: one names bundles of either folder,
         // and says which way each interrupted swap goes.
-        juce::StringArray pendientes;   // ids of journals that must wait
+        juce::StringArray pendientes; // ids of journals that must wait
 
         for (const auto& carpeta : carpetas)
         {

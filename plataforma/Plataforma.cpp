@@ -13,7 +13,7 @@ namespace plataforma
         const auto limpia = esperada.removeCharacters (" :").toLowerCase();
 
         if (huella.isEmpty() || limpia.length() != (int) huella.getSize() * 2
-             || ! limpia.containsOnly ("0123456789abcdef"))
+            || ! limpia.containsOnly ("0123456789abcdef"))
             return false;
 
         return limpia == juce::String::toHexString (huella.getData(), (int) huella.getSize(), 0).toLowerCase();
@@ -29,7 +29,7 @@ namespace plataforma
         const auto proceso = texto.upToFirstOccurrenceOf ("-", false, false);
         const auto azar = texto.fromFirstOccurrenceOf ("-", false, false);
         return proceso.isNotEmpty() && proceso.length() <= 10 && proceso.containsOnly ("0123456789")
-            && azar.length() == 8 && azar.containsOnly ("0123456789abcdef");
+               && azar.length() == 8 && azar.containsOnly ("0123456789abcdef");
     }
 
     bool firmaEd25519Valida (const void* datos, size_t tamano, const juce::MemoryBlock& firma,
@@ -47,7 +47,8 @@ namespace plataforma
 
         return crypto_sign_verify_detached (static_cast<const unsigned char*> (firma.getData()),
                                             static_cast<const unsigned char*> (datos), (unsigned long long) tamano,
-                                            clave) == 0;
+                                            clave)
+               == 0;
     }
 
     juce::File archivoSerieCatalogo()

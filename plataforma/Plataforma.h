@@ -132,7 +132,12 @@ namespace plataforma
     // Taken a second time in a process that holds it, on any thread, it is
     // refused (held), on both systems. Make and destroy it on the same thread.
     // What became of a take of the install lock.
-    enum class Cerrojo { tomado, ocupado, imposible };
+    enum class Cerrojo
+    {
+        tomado,
+        ocupado,
+        imposible
+    };
 
     // Where the install lock lives, for a message: the mutex's name on
     // Windows, the lock file's path on Linux.
@@ -144,7 +149,8 @@ namespace plataforma
         CerrojoInstalacion();
         ~CerrojoInstalacion();
 
-        Cerrojo estado() const noexcept { return tomado() ? Cerrojo::tomado : imposible() ? Cerrojo::imposible : Cerrojo::ocupado; }
+        Cerrojo estado() const noexcept { return tomado() ? Cerrojo::tomado : imposible() ? Cerrojo::imposible
+                                                                                          : Cerrojo::ocupado; }
 
         // False when another job holds it, or it cannot be made.
         bool tomado() const noexcept { return asa != nullptr; }

@@ -72,9 +72,9 @@ namespace plataforma
                 continue;
 
             auto codigo = valor.upToFirstOccurrenceOf ("_", false, false)
-                               .upToFirstOccurrenceOf (".", false, false)
-                               .upToFirstOccurrenceOf ("@", false, false)
-                               .toLowerCase();
+                              .upToFirstOccurrenceOf (".", false, false)
+                              .upToFirstOccurrenceOf ("@", false, false)
+                              .toLowerCase();
 
             if (codigo == "c" || codigo == "posix")
                 return {};
@@ -138,18 +138,18 @@ namespace plataforma
     bool crearAcceso (const juce::File& acceso, const juce::File& destino, const juce::String& descripcion)
     {
         const auto entrada = juce::String ("[Desktop Entry]\n")
-                           + "Type=Application\n"
-                           + "Version=1.0\n"
-                           + "Name=Vorquelindra\n"
-                           + "Comment=" + valorEntrada (descripcion) + "\n"
-                           + "Exec=" + argumentoExec (destino.getFullPathName()) + "\n"
-                           + "Terminal=false\n"
-                           + "Categories=AudioVideo;Audio;\n";
+                             + "Type=Application\n"
+                             + "Version=1.0\n"
+                             + "Name=Vorquelindra\n"
+                             + "Comment=" + valorEntrada (descripcion) + "\n"
+                             + "Exec=" + argumentoExec (destino.getFullPathName()) + "\n"
+                             + "Terminal=false\n"
+                             + "Categories=AudioVideo;Audio;\n";
 
         // Desktops start only launchers that are marked executable.
         acceso.getParentDirectory().createDirectory();
         return acceso.replaceWithText (entrada, false, false, "\n")
-            && acceso.setExecutePermission (true);
+               && acceso.setExecutePermission (true);
     }
 
     juce::MemoryBlock firmaAdjunta (const juce::File& programa)
@@ -301,7 +301,7 @@ namespace plataforma
     bool apartarPrograma (const juce::File& programa, const juce::File& apartado)
     {
         return ::link (programa.getFullPathName().toRawUTF8(), apartado.getFullPathName().toRawUTF8()) == 0
-            || renombrar (programa, apartado);
+               || renombrar (programa, apartado);
     }
 
     juce::String identificadorUnico()
@@ -332,7 +332,9 @@ namespace plataforma
             ::mkdir (carpeta.getFullPathName().toRawUTF8(), 0755);
 
             const auto fd = ::open (carpeta.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            struct stat st {};
+            struct stat st
+            {
+            };
 
             if (fd >= 0 && (::fstat (fd, &st) != 0 || ! soloMio (st)))
             {
@@ -357,10 +359,11 @@ namespace plataforma
                                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
             ::close (carpeta);
 
-            struct stat st {};
+            struct stat st
+            {
+            };
 
-            if (fd >= 0 && (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode) || st.st_uid != ::geteuid()
-                             || ((st.st_mode & 077) != 0 && ::fchmod (fd, 0600) != 0)))
+            if (fd >= 0 && (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode) || st.st_uid != ::geteuid() || ((st.st_mode & 077) != 0 && ::fchmod (fd, 0600) != 0)))
             {
                 ::close (fd);
                 return -1;

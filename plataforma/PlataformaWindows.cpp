@@ -90,7 +90,7 @@ namespace plataforma
             auto* firmante = WTHelperGetProvSignerFromChain (proveedor, 0, FALSE, 0);
 
             if (firmante == nullptr || firmante->csCertChain < 1 || firmante->pasCertChain == nullptr
-                 || firmante->pasCertChain[0].pCert == nullptr)
+                || firmante->pasCertChain[0].pCert == nullptr)
                 return {};
 
             BYTE huella[20];
@@ -118,7 +118,7 @@ namespace plataforma
         WINTRUST_DATA datos {};
         datos.cbStruct = sizeof (datos);
         datos.dwUIChoice = WTD_UI_NONE;
-        datos.fdwRevocationChecks = WTD_REVOKE_NONE;   // the provider's own revocation checks
+        datos.fdwRevocationChecks = WTD_REVOKE_NONE; // the provider's own revocation checks
         datos.dwUnionChoice = WTD_CHOICE_FILE;
         datos.pFile = &archivo;
         datos.dwStateAction = WTD_STATEACTION_VERIFY;
@@ -128,7 +128,7 @@ namespace plataforma
 
         // A valid signature from any publisher is not enough: it must be the maker's.
         const bool delFabricante = estado == ERROR_SUCCESS
-                                    && huellaCoincide (huellaEsperada, huellaDelFirmante (datos.hWVTStateData));
+                                   && huellaCoincide (huellaEsperada, huellaDelFirmante (datos.hWVTStateData));
 
         datos.dwStateAction = WTD_STATEACTION_CLOSE;
         WinVerifyTrust (static_cast<HWND> (INVALID_HANDLE_VALUE), &accion, &datos);
@@ -152,7 +152,8 @@ namespace plataforma
         DWORD tamanoObjeto = 0, escrito = 0;
 
         if (BCryptGetProperty (algoritmo, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR> (&tamanoObjeto),
-                               sizeof (tamanoObjeto), &escrito, 0) == 0)
+                               sizeof (tamanoObjeto), &escrito, 0)
+            == 0)
         {
             juce::HeapBlock<UCHAR> objeto (tamanoObjeto);
             BCRYPT_HASH_HANDLE suma = nullptr;
@@ -179,7 +180,7 @@ namespace plataforma
                 UCHAR salida[32];
 
                 if (bien && entrada.isExhausted() && ! entrada.getStatus().failed()
-                     && BCryptFinishHash (suma, salida, sizeof (salida), 0) == 0)
+                    && BCryptFinishHash (suma, salida, sizeof (salida), 0) == 0)
                     resultado = juce::String::toHexString (salida, (int) sizeof (salida), 0).toLowerCase();
 
                 BCryptDestroyHash (suma);
@@ -240,7 +241,7 @@ namespace plataforma
 
         DWORD escritos = 0;
         const bool ok = WriteFile (h, datos.getData(), (DWORD) datos.getSize(), &escritos, nullptr)
-                         && escritos == datos.getSize() && FlushFileBuffers (h);
+                        && escritos == datos.getSize() && FlushFileBuffers (h);
         CloseHandle (h);
 
         if (! ok)
@@ -294,7 +295,8 @@ namespace plataforma
         // No MOVEFILE_COPY_ALLOWED: across volumes this fails instead of copying.
         return MoveFileExW (origen.getFullPathName().toWideCharPointer(),
                             destino.getFullPathName().toWideCharPointer(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               != 0;
     }
 
     bool apartarPrograma (const juce::File& programa, const juce::File& apartado)
@@ -304,7 +306,7 @@ namespace plataforma
 
     juce::String identificadorUnico()
     {
-        juce::Random azar;   // seeded from the clock and the process
+        juce::Random azar; // seeded from the clock and the process
         azar.setSeedRandomly();
         return juce::String ((int) GetCurrentProcessId()) + "-" + juce::String::toHexString (azar.nextInt()).paddedLeft ('0', 8);
     }

@@ -9,7 +9,7 @@ namespace publicar
     bool leerBytes (const juce::File& archivo, juce::MemoryBlock& bytes)
     {
         return archivo.existsAsFile() && archivo.getSize() <= gestor::tamanoMaximoCatalogo
-            && archivo.loadFileAsData (bytes);
+               && archivo.loadFileAsData (bytes);
     }
 
     juce::var leerCatalogo (const juce::File& catalogo, Faltas& faltas)
@@ -51,8 +51,7 @@ namespace publicar
     {
         juce::Array<Entrada> lista;
 
-        auto anadir = [&lista] (const juce::String& nombre, const juce::var& sistemas, const juce::var& plugin)
-        {
+        auto anadir = [&lista] (const juce::String& nombre, const juce::var& sistemas, const juce::var& plugin) {
             if (auto* objeto = sistemas.getDynamicObject())
                 for (const auto& miembro : objeto->getProperties())
                     if (auto* entrada = miembro.value.getDynamicObject())

@@ -19,10 +19,10 @@ namespace publicar
     // One package entry: a member of "sistemas" of the manager or of a plugin.
     struct Entrada
     {
-        juce::String nombre;           // "gestor", or "plugins[i]" and the plugin's id
-        juce::String sistema;          // the member's name ("Windows")
+        juce::String nombre;  // "gestor", or "plugins[i]" and the plugin's id
+        juce::String sistema; // the member's name ("Windows")
         juce::DynamicObject::Ptr objeto;
-        juce::var plugin;              // the plugin's element; void for the manager
+        juce::var plugin; // the plugin's element; void for the manager
     };
 
     // Every package entry of the document, the manager's first.

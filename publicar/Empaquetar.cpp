@@ -20,7 +20,7 @@ namespace publicar
 
         struct Miembro
         {
-            juce::String nombre;   // path in the zip, "/" between parts, "/" at the end of a folder
+            juce::String nombre; // path in the zip, "/" between parts, "/" at the end of a folder
             juce::File archivo;
         };
 
@@ -62,12 +62,14 @@ namespace publicar
                 faltas.add (carpeta.getFullPathName() + ": no .vst3 or .aaxplugin bundle");
 
             // By the bytes of the names, whatever order the file system lists them in.
-            std::sort (lista.begin(), lista.end(), [] (const Miembro& a, const Miembro& b)
-                       { return std::strcmp (a.nombre.toRawUTF8(), b.nombre.toRawUTF8()) < 0; });
+            std::sort (lista.begin(), lista.end(), [] (const Miembro& a, const Miembro& b) { return std::strcmp (a.nombre.toRawUTF8(), b.nombre.toRawUTF8()) < 0; });
             return lista;
         }
 
-        struct CerrarZip { void operator() (zip_t* z) const { zip_discard (z); } };
+        struct CerrarZip
+        {
+            void operator() (zip_t* z) const { zip_discard (z); }
+        };
     }
 
     Faltas empaquetar (const juce::File& carpeta, const juce::File& paquete)
@@ -91,7 +93,7 @@ namespace publicar
         if (zip == nullptr)
             return { paquete.getFullPathName() + ": cannot be written" };
 
-        constexpr zip_uint16_t horaDos = 0, fechaDos = (0 << 9) | (1 << 5) | 1;   // 1980-01-01 00:00:00
+        constexpr zip_uint16_t horaDos = 0, fechaDos = (0 << 9) | (1 << 5) | 1; // 1980-01-01 00:00:00
 
         for (const auto& m : lista)
         {

@@ -116,11 +116,11 @@ namespace publicar
 
         switch (r.rechazo)
         {
-            case gestor::Rechazo::ninguno:   return {};
-            case gestor::Rechazo::sinFirma:  return { archivoFirma.getFullPathName() + ": not this catalogue's signature by that key" };
-            case gestor::Rechazo::caducado:  return { catalogo.getFullPathName() + ": expired at " + gestor::textoFechaUTC (r.vigencia.caduca) };
+            case gestor::Rechazo::ninguno: return {};
+            case gestor::Rechazo::sinFirma: return { archivoFirma.getFullPathName() + ": not this catalogue's signature by that key" };
+            case gestor::Rechazo::caducado: return { catalogo.getFullPathName() + ": expired at " + gestor::textoFechaUTC (r.vigencia.caduca) };
             case gestor::Rechazo::anterior:
-            case gestor::Rechazo::ilegible:  break;
+            case gestor::Rechazo::ilegible: break;
         }
 
         return { catalogo.getFullPathName() + ": not a catalogue with a valid \"serie\" and \"caduca\"" };

@@ -12,13 +12,13 @@ namespace publicar
             {
                 switch (c)
                 {
-                    case '"':  salida << "\\\""; break;
+                    case '"': salida << "\\\""; break;
                     case '\\': salida << "\\\\"; break;
-                    case '\n': salida << "\\n";  break;
-                    case '\r': salida << "\\r";  break;
-                    case '\t': salida << "\\t";  break;
-                    case '\b': salida << "\\b";  break;
-                    case '\f': salida << "\\f";  break;
+                    case '\n': salida << "\\n"; break;
+                    case '\r': salida << "\\r"; break;
+                    case '\t': salida << "\\t"; break;
+                    case '\b': salida << "\\b"; break;
+                    case '\f': salida << "\\f"; break;
                     default:
                         if (c < 0x20)
                             salida << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
@@ -77,10 +77,14 @@ namespace publicar
 
                 salida << cierre << "]";
             }
-            else if (v.isString())   cadena (salida, v.toString());
-            else if (v.isBool())     salida << (static_cast<bool> (v) ? "true" : "false");
-            else if (v.isInt() || v.isInt64() || v.isDouble())  salida << v.toString();
-            else                     salida << "null";
+            else if (v.isString())
+                cadena (salida, v.toString());
+            else if (v.isBool())
+                salida << (static_cast<bool> (v) ? "true" : "false");
+            else if (v.isInt() || v.isInt64() || v.isDouble())
+                salida << v.toString();
+            else
+                salida << "null";
         }
     }
 

@@ -121,7 +121,7 @@ namespace publicar
                 const auto windows = p["sistemas"]["Windows"];
 
                 if (! windows.isObject())
-                    return;   // not offered on Windows
+                    return; // not offered on Windows
 
                 const auto aqui = donde + ", Windows";
                 exigir (esVersion (windows["version"]), aqui, "\"version\" must be numbers between dots");
@@ -198,7 +198,7 @@ namespace publicar
             const auto bundle = e.objeto->getProperty ("bundle").toString() + ".vst3";
 
             if (! gestor::esNombreSimple (id))
-                return;   // reported with the shape
+                return; // reported with the shape
 
             // A path this system's unpacker might still take, in its own
             // folders, would not install on Windows.
@@ -240,7 +240,6 @@ namespace publicar
 
             if (! vst3.getChildFile (bundle).isDirectory())
                 faltas.add (donde + ": no " + bundle + ", the bundle whose version the program reads");
-
         }
     }
 

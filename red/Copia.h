@@ -24,8 +24,8 @@ namespace copia
     struct Volcado
     {
         juce::int64 escritos = 0;
-        bool fallaEscritura = false;   // the output refused a write
-        bool cancelado = false;        // seguir said stop
+        bool fallaEscritura = false; // the output refused a write
+        bool cancelado = false;      // seguir said stop
     };
 
     // Copies entrada into salida until entrada ends, reading at most limite
@@ -70,7 +70,7 @@ namespace copia
     {
     public:
         Sincronizador();
-        ~Sincronizador();   // waits for what was added
+        ~Sincronizador(); // waits for what was added
 
         // Worker thread; a closed file.
         void anadir (const juce::File& archivo);

@@ -6,6 +6,7 @@
 // They are Spanish and shown as they are whatever the interface language.
 namespace mensajes
 {
+    // clang-format off
     inline juce::String http (int estado, const juce::String& direccion)  { return "HTTP " + juce::String (estado) + ": " + direccion; }
     inline juce::String noSePuedeEscribir (const juce::File& f)           { return "No se puede escribir " + f.getFullPathName(); }
     inline juce::String cancelado()                                       { return "cancelado"; }
@@ -30,4 +31,5 @@ namespace mensajes
     inline juce::String firmaNoValida (const juce::File& programa)        { return utf8 ("Firma no v\xc3\xa1" "lida en el gestor nuevo: ") + programa.getFileName(); }
     inline juce::String noSePuedeApartar (const juce::File& programa)     { return "No se puede apartar " + programa.getFullPathName(); }
     inline juce::String noSePuedeColocarGestor (const juce::File& programa) { return "No se puede colocar el gestor nuevo en " + programa.getFullPathName(); }
+    // clang-format on
 }

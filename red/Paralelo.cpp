@@ -10,8 +10,7 @@ namespace red
         std::atomic<int> siguiente { 0 };
         std::atomic<bool> parar { false };
 
-        const auto tomar = [&] (int h)
-        {
+        const auto tomar = [&] (int h) {
             const auto cada = trabajador (h);
 
             for (int i; ! parar && (i = siguiente++) < n;)

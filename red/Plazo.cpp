@@ -14,8 +14,8 @@ namespace red
         constexpr int piezaMinima = 1024;
         constexpr int piezaMaxima = 1 << 20;
         constexpr double rapidaMs = 200, lentaMs = 1000;
-        constexpr double rafagaMs = 250;     // a read returns at least this often while data flows
-        double ahora()                       { return juce::Time::getMillisecondCounterHiRes(); }
+        constexpr double rafagaMs = 250; // a read returns at least this often while data flows
+        double ahora() { return juce::Time::getMillisecondCounterHiRes(); }
     }
 
     Limites limitesComprobacion()
@@ -28,7 +28,7 @@ namespace red
     Limites limitesPaquete (juce::int64 bytes)
     {
         Limites l;
-        l.plazoTotalMs = 600000 + juce::jmax ((juce::int64) 0, bytes) / 16;   // 16 KiB/s is 16 bytes a millisecond
+        l.plazoTotalMs = 600000 + juce::jmax ((juce::int64) 0, bytes) / 16; // 16 KiB/s is 16 bytes a millisecond
         return l;
     }
 

@@ -44,9 +44,9 @@ namespace red
         FlujoConPlazo (std::unique_ptr<juce::InputStream> interior, const Limites& limites, double inicioMs);
         ~FlujoConPlazo() override;
 
-        juce::int64 getTotalLength() override  { return interior->getTotalLength(); }
-        bool isExhausted() override            { return vencido || interior->isExhausted(); }
-        juce::int64 getPosition() override     { return interior->getPosition(); }
+        juce::int64 getTotalLength() override { return interior->getTotalLength(); }
+        bool isExhausted() override { return vencido || interior->isExhausted(); }
+        juce::int64 getPosition() override { return interior->getPosition(); }
         bool setPosition (juce::int64) override { return false; }
         int read (void* destino, int bytes) override;
 
@@ -66,6 +66,6 @@ namespace red
         Limites limites;
         double inicio, inicioVentana;
         juce::int64 leidos = 0, leidosAlEmpezarVentana = 0;
-        int pieza = 1024;   // bytes asked of the stream at a time; see read()
+        int pieza = 1024; // bytes asked of the stream at a time; see read()
     };
 }

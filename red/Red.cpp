@@ -132,7 +132,7 @@ namespace red
 
             auto web = std::make_unique<juce::WebInputStream> (actual, false);
             web->withConnectionTimeout (tiempoConexionMs);
-            web->withNumRedirectsToFollow (0);   // followed here, so that each target can be checked
+            web->withNumRedirectsToFollow (0); // followed here, so that each target can be checked
 
             if (cancelacion != nullptr && ! cancelacion->registrar (web.get()))
                 return flujo;

@@ -41,17 +41,17 @@ namespace red
         // Asked between steps (pieces of a transfer, entries of an unpack,
         // tries); false ends the operation with "cancelado". Some operations
         // ask it from several threads at once.
-        std::function<bool()> seguir;
+        std::function<bool()> seguir {};
 
         // Lets another thread end a transfer the operation is blocked on.
         Cancelacion* cancelacion = nullptr;
 
         // How far each step has gone.
-        Avance avance;
+        Avance avance {};
 
         // The name of each step as it starts (the plugin whose package is
         // fetched: "Eco (1/3)").
-        std::function<void (const juce::String&)> etapa;
+        std::function<void (const juce::String&)> etapa {};
 
         bool sigue() const { return ! seguir || seguir(); }
     };
@@ -69,14 +69,14 @@ namespace red
         ~Flujo();
 
         std::unique_ptr<juce::InputStream> entrada;
-        int estado = 0;              // HTTP status; 0 when no HTTP exchange took place
-        juce::int64 longitud = -1;   // announced length, -1 when unknown
-        juce::WebInputStream* web = nullptr;   // the HTTP stream, when it is one
+        int estado = 0;                      // HTTP status; 0 when no HTTP exchange took place
+        juce::int64 longitud = -1;           // announced length, -1 when unknown
+        juce::WebInputStream* web = nullptr; // the HTTP stream, when it is one
         Cancelacion* cancelacion = nullptr;
-        FlujoConPlazo* plazo = nullptr;        // the time limits around an HTTP stream
+        FlujoConPlazo* plazo = nullptr; // the time limits around an HTTP stream
 
         // True when a time limit ended the transfer (or its connection).
-        bool vencido() const noexcept   { return plazoVencido || (plazo != nullptr && plazo->vencido); }
+        bool vencido() const noexcept { return plazoVencido || (plazo != nullptr && plazo->vencido); }
         bool plazoVencido = false;
     };
 

@@ -39,10 +39,26 @@ namespace red
                 int n;
                 juce::uint32 c, minimo;
 
-                if      ((b0 & 0xe0) == 0xc0) { n = 2; c = b0 & 0x1fu; minimo = 0x80; }
-                else if ((b0 & 0xf0) == 0xe0) { n = 3; c = b0 & 0x0fu; minimo = 0x800; }
-                else if ((b0 & 0xf8) == 0xf0) { n = 4; c = b0 & 0x07u; minimo = 0x10000; }
-                else return false;
+                if ((b0 & 0xe0) == 0xc0)
+                {
+                    n = 2;
+                    c = b0 & 0x1fu;
+                    minimo = 0x80;
+                }
+                else if ((b0 & 0xf0) == 0xe0)
+                {
+                    n = 3;
+                    c = b0 & 0x0fu;
+                    minimo = 0x800;
+                }
+                else if ((b0 & 0xf8) == 0xf0)
+                {
+                    n = 4;
+                    c = b0 & 0x07u;
+                    minimo = 0x10000;
+                }
+                else
+                    return false;
 
                 if (tamano - i < (size_t) n)
                     return false;
@@ -65,12 +81,11 @@ namespace red
         }
 
         // Windows-1252's characters for 0x80 to 0x9f (the rest is Latin-1).
-        constexpr juce::juce_wchar tabla1252[32] =
-        {
-            0x20ac, 0x81,   0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
-            0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8d,   0x017d, 0x8f,
-            0x90,   0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-            0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x9d,   0x017e, 0x0178
+        constexpr juce::juce_wchar tabla1252[32] = {
+            0x20ac, 0x81, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+            0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8d, 0x017d, 0x8f,
+            0x90, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+            0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x9d, 0x017e, 0x0178
         };
 
         juce::String desde1252 (const juce::uint8* p, size_t tamano)
@@ -90,8 +105,7 @@ namespace red
             juce::HeapBlock<juce::juce_wchar> caracteres (unidades + 1);
             size_t n = 0;
 
-            auto unidad = [&] (size_t k) -> juce::juce_wchar
-            {
+            auto unidad = [&] (size_t k) -> juce::juce_wchar {
                 const juce::juce_wchar a = p[2 * k], b = p[2 * k + 1];
                 return bigEndian ? ((a << 8) | b) : ((b << 8) | a);
             };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, in stages:
 #   pruebas.sh [linux] [windows] [saneadores]    (none: all three, in that order)
-#   linux       the Linux program and its tests (build/), the format check
+#   linux       the format check (scripts/formato.sh), the Linux program and its tests (build/)
 #   windows     the Windows program cross-built and tested under wine (scripts/windows.sh)
 #   saneadores  every test under sanitizers, and bounded fuzzing (scripts/saneadores.sh)
 # Every stage runs, whatever an earlier one gave; each prints its verdict and
@@ -11,6 +11,7 @@ raiz=$(cd "$(dirname "$0")/.." && pwd)
 
 etapa_linux() {
     bash "$raiz/scripts/instalar-dependencias.sh" &&
+    bash "$raiz/scripts/formato.sh" &&
     bash "$raiz/scripts/compilar.sh" &&
     (cd "$raiz/build" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)")
 }

@@ -160,7 +160,9 @@ TEST (LecturaImagen, SeJuzgaPorLaCabecera)
         EXPECT_EQ (esImagen (archivo), m.cabe);
 
         if (! m.cabe)
+        {
             EXPECT_FALSE (decodificarImagen (archivo).isValid()) << "never decoded";
+        }
     }
 }
 

@@ -161,8 +161,10 @@ TEST_F (Paquetes, MuchasEntradasComoUnaTrasOtra)
             EXPECT_EQ (r.getErrorMessage(), c.mensaje);
 
             if (c.mensaje.isEmpty())
+            {
                 for (const auto& [ruta, texto] : c.entradas)
                     ASSERT_EQ (carpeta.getChildFile (ruta).loadFileAsString(), texto) << ruta;
+            }
         }
     }
 }

@@ -76,7 +76,7 @@ TEST (Texto, UnArchivoSeLeeEnteroSeaCualSeaSuLongitud)
     prueba::CarpetaTemporal t;
     const std::string motivo = "a\xc3\xad\xe2\x82\xac\xf0\x9f\x8e\xb9 ";
 
-    for (size_t longitud : { 0, 1, 4095, 4096, 4097, 8191, 8192, 8193, 100003 })
+    for (size_t longitud : { 0u, 1u, 4095u, 4096u, 4097u, 8191u, 8192u, 8193u, 100003u })
     {
         std::string bytes;
         while (bytes.size() < longitud)

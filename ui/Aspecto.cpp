@@ -48,7 +48,8 @@ void Aspecto::drawButtonBackground (juce::Graphics& g, juce::Button& boton, cons
 
     if (esPrimario (boton))
     {
-        g.setColour (pulsado ? paleta::crema.darker (0.2f) : resaltado ? juce::Colours::white : paleta::crema);
+        g.setColour (pulsado ? paleta::crema.darker (0.2f) : resaltado ? juce::Colours::white
+                                                                       : paleta::crema);
         g.fillRect (r);
         return;
     }

@@ -5,14 +5,14 @@
 // The eight colours of the interface.
 namespace paleta
 {
-    inline const juce::Colour fondo      { 0xff0f0e0c };
+    inline const juce::Colour fondo { 0xff0f0e0c };
     inline const juce::Colour superficie { 0xff181613 };
-    inline const juce::Colour borde      { 0xff2b2722 };
-    inline const juce::Colour crema      { 0xffede7db };
-    inline const juce::Colour gris       { 0xffa89f8f };
-    inline const juce::Colour dorado     { 0xffd7b579 };
-    inline const juce::Colour azul       { 0xff93a7b8 };
-    inline const juce::Colour rojo       { 0xfff04a5e };
+    inline const juce::Colour borde { 0xff2b2722 };
+    inline const juce::Colour crema { 0xffede7db };
+    inline const juce::Colour gris { 0xffa89f8f };
+    inline const juce::Colour dorado { 0xffd7b579 };
+    inline const juce::Colour azul { 0xff93a7b8 };
+    inline const juce::Colour rojo { 0xfff04a5e };
 }
 
 // The default sans-serif face at a height, bold or plain, with extra kerning.

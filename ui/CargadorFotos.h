@@ -50,7 +50,7 @@ public:
 private:
     struct Pedido
     {
-        const void* clave = nullptr;   // compared only, never dereferenced
+        const void* clave = nullptr; // compared only, never dereferenced
         juce::String imagen;
         int ancho = 0, alto = 0;
         std::function<void (const juce::Image&)> entregar;
@@ -71,7 +71,11 @@ private:
     // Fetches imagen into the cache unless it is there or failed this round.
     // Called with the lock held and no other thread on the same address (one
     // transfer per address); the lock is released during the transfer.
-    enum class Descarga { lista, fallida };
+    enum class Descarga
+    {
+        lista,
+        fallida
+    };
     Descarga asegurar (const juce::String& imagen, Hilo& hilo, std::unique_lock<std::mutex>& lock);
 
     std::mutex candado;
@@ -83,7 +87,7 @@ private:
     std::set<juce::String> enCurso, fallidas;
     bool salir = false;
     bool catalogoLocal = false;
-    bool cacheLimpia = false;   // fetching waits until the decoder thread has cleared the cache
+    bool cacheLimpia = false; // fetching waits until the decoder thread has cleared the cache
     juce::OwnedArray<Hilo> hilos;
 
     JUCE_DECLARE_NON_COPYABLE (CargadorFotos)

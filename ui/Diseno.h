@@ -16,7 +16,7 @@ namespace diseno
     inline constexpr int anchoColumna = 330;
     inline constexpr int altoTarjeta = 364;
     inline constexpr int anchoMarca = 190;
-    inline constexpr int altoBarraAvance = 2;   // the progress bar over the footer rule
+    inline constexpr int altoBarraAvance = 2; // the progress bar over the footer rule
 
     // Bounds of card i in a grid of the given available width.
     juce::Rectangle<int> celda (int i, int disponible);

@@ -8,8 +8,7 @@ using gestor::EstadoPlugin;
 Tarjeta::Tarjeta()
 {
     addAndMakeVisible (boton);
-    boton.onClick = [this]
-    {
+    boton.onClick = [this] {
         if (alPulsar)
             alPulsar (plugin);
     };
@@ -52,9 +51,9 @@ void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
 
     switch (estado)
     {
-        case EstadoPlugin::noInstalado:             boton.setButtonText (textos::botonInstalar (plugin.version)); break;
+        case EstadoPlugin::noInstalado: boton.setButtonText (textos::botonInstalar (plugin.version)); break;
         case EstadoPlugin::actualizacionDisponible: boton.setButtonText (textos::botonActualizar (plugin.version)); break;
-        case EstadoPlugin::alDia:                   boton.setButtonText (textos::botonInstalado()); break;
+        case EstadoPlugin::alDia: boton.setButtonText (textos::botonInstalado()); break;
     }
 
     estiloBoton (boton, estado != EstadoPlugin::alDia);
@@ -73,8 +72,7 @@ void Tarjeta::pedirFoto (juce::Point<int> tamano)
     estadoFoto = EstadoFoto::pedida;
     tamanoFoto = tamano;
     fotos->pedir (this, plugin.imagen, tamano.x, tamano.y,
-                  [s = juce::Component::SafePointer<Tarjeta> (this), g = ++generacionFoto] (const juce::Image& f)
-                  {
+                  [s = juce::Component::SafePointer<Tarjeta> (this), g = ++generacionFoto] (const juce::Image& f) {
                       if (auto* t = s.getComponent())
                           t->ponerFoto (g, f);
                   });
@@ -195,12 +193,12 @@ void Tarjeta::paint (juce::Graphics& g)
                       filaDescripcion, juce::Justification::centredLeft, 1, 0.0f);
 
     // Status badge.
-    const auto textoInsignia = estado == EstadoPlugin::noInstalado ? textos::noInstalado()
-                             : estado == EstadoPlugin::actualizacionDisponible ? textos::actualizacionDisponible()
-                                                                               : textos::alDia();
-    const auto colorInsignia = estado == EstadoPlugin::noInstalado ? paleta::gris
-                             : estado == EstadoPlugin::actualizacionDisponible ? paleta::dorado
-                                                                               : paleta::azul;
+    const auto textoInsignia = estado == EstadoPlugin::noInstalado               ? textos::noInstalado()
+                               : estado == EstadoPlugin::actualizacionDisponible ? textos::actualizacionDisponible()
+                                                                                 : textos::alDia();
+    const auto colorInsignia = estado == EstadoPlugin::noInstalado               ? paleta::gris
+                               : estado == EstadoPlugin::actualizacionDisponible ? paleta::dorado
+                                                                                 : paleta::azul;
     const auto fuenteInsignia = fuente (11.0f, true, 0.1f);
     juce::GlyphArrangement glifos;
     glifos.addLineOfText (fuenteInsignia, textoInsignia, 0.0f, 0.0f);

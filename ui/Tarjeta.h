@@ -28,10 +28,16 @@ public:
     // area). Without one the card shows its initial.
     FuenteFotos* fotos = nullptr;
 
-    enum class EstadoFoto { sinPedir, pedida, lista, fallida };
+    enum class EstadoFoto
+    {
+        sinPedir,
+        pedida,
+        lista,
+        fallida
+    };
     EstadoFoto estadoFoto = EstadoFoto::sinPedir;
-    int generacionFoto = 0;          // tells a late result of an older request
-    juce::Point<int> tamanoFoto;     // pixels the current request or picture covers
+    int generacionFoto = 0;      // tells a late result of an older request
+    juce::Point<int> tamanoFoto; // pixels the current request or picture covers
 
     // Asks for the picture scaled to cover tamano pixels; the picture held,
     // if any, stays until the new one lands.

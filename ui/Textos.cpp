@@ -16,6 +16,7 @@ juce::String texto (const juce::String& es, const juce::String& en)
 
 namespace textos
 {
+    // clang-format off
     juce::String subtitulo()              { return texto ("GESTOR DE PLUGINS", "PLUGIN MANAGER"); }
     juce::String comprobar()              { return texto ("COMPROBAR", "CHECK"); }
     juce::String idioma()                 { return texto ("EN", "ES"); }
@@ -30,6 +31,7 @@ namespace textos
     juce::String gratis()                 { return texto ("GRATIS", "FREE"); }
     juce::String dePago()                 { return texto ("DE PAGO", "PAID"); }
     juce::String versionNoInstalada()     { return texto ("no instalado", "not installed"); }
+    // clang-format on
     juce::String novedadesPorDefecto (bool enIngles)
     {
         return enIngles ? juce::String ("Bug fixes and quality-of-life improvements")
@@ -63,11 +65,11 @@ namespace textos
     {
         switch (rechazo)
         {
-            case gestor::Rechazo::sinFirma:  return catalogoSinFirma();
-            case gestor::Rechazo::anterior:  return catalogoAnterior();
-            case gestor::Rechazo::caducado:  return catalogoCaducado (gestor::textoFechaUTC (caduca).substring (0, 10));
+            case gestor::Rechazo::sinFirma: return catalogoSinFirma();
+            case gestor::Rechazo::anterior: return catalogoAnterior();
+            case gestor::Rechazo::caducado: return catalogoCaducado (gestor::textoFechaUTC (caduca).substring (0, 10));
             case gestor::Rechazo::ninguno:
-            case gestor::Rechazo::ilegible:  break;
+            case gestor::Rechazo::ilegible: break;
         }
 
         return errorCatalogo();
@@ -96,19 +98,19 @@ namespace textos
     juce::String instalado (int cantidad)
     {
         return texto (cantidad == 1 ? "Instalado. " : "Instalados. ", "Installed. ")
-             + texto ("Si tu DAW estaba abierto, vuelve a escanear los plugins.",
-                      "If your DAW was open, rescan your plugins.");
+               + texto ("Si tu DAW estaba abierto, vuelve a escanear los plugins.",
+                        "If your DAW was open, rescan your plugins.");
     }
 
     juce::String cerrarPrograma (const juce::StringArray& programas, const juce::StringArray& plugins)
     {
         const auto y = texto (" y ", " and ");
-        const auto cuales = plugins.size() <= 1 ? plugins[0]
-                          : plugins.size() == 2 ? plugins[0] + y + plugins[1]
-                                                : plugins[0] + y + juce::String (plugins.size() - 1) + texto (utf8 (" m\xc3\xa1s"), " more");
+        const auto cuales = plugins.size() <= 1   ? plugins[0]
+                            : plugins.size() == 2 ? plugins[0] + y + plugins[1]
+                                                  : plugins[0] + y + juce::String (plugins.size() - 1) + texto (utf8 (" m\xc3\xa1s"), " more");
 
         return texto ("Cierra ", "Close ") + programas.joinIntoString (", ")
-             + texto (" para actualizar ", " to update ") + cuales;
+               + texto (" para actualizar ", " to update ") + cuales;
     }
 
     juce::String cerrojoImposible (const juce::String& donde)
@@ -117,11 +119,11 @@ namespace textos
                       "Cannot create the install lock " + donde);
     }
 
-    juce::String botonInstalar (const juce::String& version)   { return texto ("INSTALAR ", "INSTALL ") + version; }
+    juce::String botonInstalar (const juce::String& version) { return texto ("INSTALAR ", "INSTALL ") + version; }
     juce::String botonActualizar (const juce::String& version) { return texto ("ACTUALIZAR A ", "UPDATE TO ") + version; }
 
-    juce::String flecha()          { return utf8 ("  \xe2\x86\x92  "); }
-    juce::String separadorNotas()  { return utf8 (" \xc2\xb7 "); }
+    juce::String flecha() { return utf8 ("  \xe2\x86\x92  "); }
+    juce::String separadorNotas() { return utf8 (" \xc2\xb7 "); }
     juce::String separadorEstado() { return utf8 ("  \xc2\xb7  "); }
-    juce::String elipsis()         { return utf8 ("\xe2\x80\xa6"); }
+    juce::String elipsis() { return utf8 ("\xe2\x80\xa6"); }
 }

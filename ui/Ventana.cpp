@@ -31,11 +31,11 @@ Ventana::Fuentes Ventana::Fuentes::delPrograma (const juce::String& rutaCatalogo
     f.gestor.base = configuracion::baseDescargas;
     // A new manager's signature is checked against the signer's thumbprint on
     // Windows, the Ed25519 key on Linux.
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     f.gestor.firmante = configuracion::huellaFirmante;
-   #else
+#else
     f.gestor.firmante = configuracion::clavePublica;
-   #endif
+#endif
     f.lugaresGestor = instalacion::LugaresGestor::delSistema();
     return f;
 }
@@ -80,8 +80,7 @@ Ventana::Ventana (const Fuentes& f)
     // install left there is repaired, and what a self-update left beside the
     // program is deleted; both under the install lock, so that nothing another
     // instance is installing or swapping right now is touched.
-    lanzar ([this]
-    {
+    lanzar ([this] {
         instalacion::repararAlEmpezar (gestor::carpetaVST3(), gestor::carpetaAAX(),
                                        juce::File::getSpecialLocation (juce::File::tempDirectory),
                                        fuentes.lugaresGestor.programa);
@@ -209,8 +208,7 @@ void Ventana::seguirTarjetas()
     // The rest on a later turn, after the messages already waiting (timers,
     // among them the display's repaints).
     turnoPedido = true;
-    juce::MessageManager::callAsync ([s = seguro]
-    {
+    juce::MessageManager::callAsync ([s = seguro] {
         if (auto* v = s.getComponent())
         {
             v->turnoPedido = false;
@@ -281,8 +279,7 @@ void Ventana::trasComprobar (gestor::Catalogo nuevo)
     if (captura != juce::File())
     {
         auto s = seguro;
-        juce::Timer::callAfterDelay (800, [s]
-        {
+        juce::Timer::callAfterDelay (800, [s] {
             if (auto* v = s.getComponent())
                 v->capturarConFotos();
         });
@@ -299,8 +296,7 @@ void Ventana::capturarConFotos()
 
     // Each picture lands within its transfer's time-outs.
     auto s = seguro;
-    juce::Timer::callAfterDelay (20, [s]
-    {
+    juce::Timer::callAfterDelay (20, [s] {
         if (auto* v = s.getComponent())
             v->capturarConFotos();
     });
@@ -374,8 +370,7 @@ void Ventana::Vigia::mouseExit (const juce::MouseEvent&)
     // only leaving the window ends the tooltip. Checked after the event, so
     // the tooltip is never deleted inside its own event.
     auto s = ventana.seguro;
-    juce::MessageManager::callAsync ([s]
-    {
+    juce::MessageManager::callAsync ([s] {
         if (auto* v = s.getComponent())
             if (! v->getLocalBounds().contains (v->getMouseXYRelative()))
                 v->ayuda = nullptr;
@@ -427,8 +422,7 @@ void Ventana::run()
 
 void Ventana::trasTerminar (juce::Component::SafePointer<Ventana> s, int numero)
 {
-    juce::MessageManager::callAsync ([s, numero]
-    {
+    juce::MessageManager::callAsync ([s, numero] {
         auto* v = s.getComponent();
 
         // A later job owns the busy state now; its own end rebuilds.
@@ -453,8 +447,7 @@ void Ventana::trasTerminar (juce::Component::SafePointer<Ventana> s, int numero)
 void Ventana::ponerEstado (const juce::String& mensaje, bool esError)
 {
     auto s = seguro;
-    juce::MessageManager::callAsync ([s, mensaje, esError]
-    {
+    juce::MessageManager::callAsync ([s, mensaje, esError] {
         if (auto* v = s.getComponent())
         {
             v->estado = mensaje;
@@ -473,8 +466,7 @@ red::Control Ventana::controlDelTrabajo()
     // Posts only when the bar would grow by a visible step (half a percent),
     // and always the start and the end of a step: a few hundred posts per
     // step at most, and the last value before a stall is always shown.
-    control.avance = [s = seguro, ultima = -1.0] (juce::int64 hechos, juce::int64 total) mutable
-    {
+    control.avance = [s = seguro, ultima = -1.0] (juce::int64 hechos, juce::int64 total) mutable {
         const auto parte = total > 0 ? juce::jlimit (0.0, 1.0, (double) hechos / (double) total) : 0.0;
 
         if (hechos != 0 && parte < 1.0 && parte - ultima < 0.005)
@@ -482,8 +474,7 @@ red::Control Ventana::controlDelTrabajo()
 
         ultima = parte;
 
-        juce::MessageManager::callAsync ([s, parte]
-        {
+        juce::MessageManager::callAsync ([s, parte] {
             if (auto* v = s.getComponent(); v != nullptr && v->isThreadRunning())
             {
                 v->avance = parte;
@@ -511,8 +502,7 @@ void Ventana::trabajoComprobar()
     }
 
     auto s = seguro;
-    juce::MessageManager::callAsync ([s, c = std::move (*nuevo.catalogo)]() mutable
-    {
+    juce::MessageManager::callAsync ([s, c = std::move (*nuevo.catalogo)]() mutable {
         if (auto* v = s.getComponent())
             v->trasComprobar (std::move (c));
     });

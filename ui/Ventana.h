@@ -21,9 +21,9 @@ public:
     // settings (delPrograma); tests give their own. Fixed once the window is made.
     struct Fuentes
     {
-        juce::String ubicacionCatalogo;   // an address, or a catalogue file
-        juce::String baseDescargas;       // the download base, or the folder of a catalogue file
-        juce::String claveCatalogo;       // the catalogue's signing key; empty: read unsigned
+        juce::String ubicacionCatalogo; // an address, or a catalogue file
+        juce::String baseDescargas;     // the download base, or the folder of a catalogue file
+        juce::String claveCatalogo;     // the catalogue's signing key; empty: read unsigned
         instalacion::ConfianzaGestor gestor;
         instalacion::LugaresGestor lugaresGestor;
 
@@ -80,7 +80,7 @@ public:
     gestor::Catalogo catalogo;
     juce::String estado;
     bool estadoError = false;
-    double avance = -1.0;   // share of the current step done; below 0: no bar
+    double avance = -1.0; // share of the current step done; below 0: no bar
     juce::ApplicationProperties ajustes;
     juce::File captura;
 
@@ -149,8 +149,8 @@ private:
 
     const Fuentes fuentes;
     std::function<void()> tarea;
-    int numeroTarea = 0;   // counts the jobs started; written before each start
-    int terminada = 0;     // the last job whose end the message thread has seen
+    int numeroTarea = 0; // counts the jobs started; written before each start
+    int terminada = 0;   // the last job whose end the message thread has seen
     juce::Component::SafePointer<Ventana> seguro { this };
 
     // Lets closing the window abort a transfer the worker is blocked on.

@@ -97,5 +97,4 @@ void Ventana::paint (juce::Graphics& g)
 
     g.setColour (paleta::gris);
     g.drawText ("v" + juce::String (configuracion::version), areaPie, juce::Justification::centredRight, true);
-
 }

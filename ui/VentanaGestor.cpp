@@ -22,8 +22,7 @@ void Ventana::trabajoGestorNuevo()
     }
 
     // The new manager is running: this one ends through the normal shutdown.
-    juce::MessageManager::callAsync ([]
-    {
+    juce::MessageManager::callAsync ([] {
         if (auto* app = juce::JUCEApplicationBase::getInstance())
             app->systemRequestedQuit();
     });

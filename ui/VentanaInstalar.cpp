@@ -28,8 +28,7 @@ void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> pedidos)
                                                     gestor::CarpetasPlugins::delSistema(),
                                                     juce::File::getSpecialLocation (juce::File::tempDirectory), control);
 
-    juce::MessageManager::callAsync ([s = seguro, hecho = std::move (hecho)]() mutable
-    {
+    juce::MessageManager::callAsync ([s = seguro, hecho = std::move (hecho)]() mutable {
         if (auto* v = s.getComponent())
             v->trasInstalar (std::move (hecho.catalogo), std::move (hecho.resultado));
     });

@@ -8,6 +8,16 @@
 #include <cerrno>
 #include "ServidorPrueba.h"
 
+namespace
+{
+    // The system's own handle of a JUCE socket (JUCE keeps it as an int).
+   #if defined (_WIN32)
+    SOCKET nativo (const juce::StreamingSocket& s) { return (SOCKET) s.getRawSocketHandle(); }
+   #else
+    int nativo (const juce::StreamingSocket& s) { return s.getRawSocketHandle(); }
+   #endif
+}
+
 namespace prueba
 {
     Respuesta Respuesta::texto (const juce::String& t, int estado)
@@ -92,7 +102,7 @@ namespace prueba
 
                 // Half-close and let the client read to the end: a plain close with
                 // unsent data would reset the connection.
-                ::shutdown (socket->getRawSocketHandle(), SHUT_WR);
+                ::shutdown (nativo (*socket), SHUT_WR);
                 char resto[4096];
 
                 while (socket->waitUntilReady (true, 2000) == 1 && socket->read (resto, sizeof (resto), false) > 0)
@@ -182,7 +192,7 @@ namespace prueba
         // client hangs up.
         while (r.goteo > 0 && enviado < r.cuerpo.getSize() && ! threadShouldExit())
         {
-            const auto n = ::send (s.getRawSocketHandle(), static_cast<const char*> (r.cuerpo.getData()) + enviado,
+            const auto n = ::send (nativo (s), static_cast<const char*> (r.cuerpo.getData()) + enviado,
                                    juce::jmin ((size_t) r.goteo, r.cuerpo.getSize() - enviado), MSG_NOSIGNAL);
 
             if (n < 0)
@@ -213,7 +223,7 @@ namespace prueba
 
             // Accepted sockets are non-blocking: wait when the buffer is full,
             // stop when the client has hung up.
-            const auto n = ::send (s.getRawSocketHandle(), static_cast<const char*> (r.cuerpo.getData()) + enviado,
+            const auto n = ::send (nativo (s), static_cast<const char*> (r.cuerpo.getData()) + enviado,
                                    juce::jmin ((size_t) 65536, hasta - enviado), MSG_NOSIGNAL);
 
             if (n < 0)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sanitizer builds (clang) and bounded fuzzing: every test under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the worker, job and network
-# tests under ThreadSanitizer, and each target of tests/fuzz over its seeds plus
-# a fixed number of runs from a fixed random seed.
+# AddressSanitizer + UndefinedBehaviorSanitizer, every test that runs the
+# program's code (CTest label "hilos") under ThreadSanitizer, and each target
+# of tests/fuzz over its seeds plus a fixed number of runs from a fixed random
+# seed.
 # Usage: saneadores.sh [asan] [fuzz] [tsan] [compilar]   (none: the first three;
 # compilar only builds build-asan, for scripts/fuzz-explorar.sh)
 # RONDAS_FUZZ sets each fuzz target's number of runs (default 100000).
@@ -88,7 +89,6 @@ fi
 
 if pide tsan; then
     compilar build-tsan thread
-    echo "== ThreadSanitizer: worker, job and network tests"
-    (cd "$raiz/build-tsan" && "${pantalla[@]}" ctest --output-on-failure -j "$(nproc)" \
-        -R '^(Ventanas|Botones|Descargas|Redirecciones|Comprobar|Instal|GestorNuevo|BotonGestorNuevo|Colocacion|Paquetes|Firmad|Cotas)[A-Za-z]*\.')
+    echo "== ThreadSanitizer: every test that runs the program's code (label hilos)"
+    (cd "$raiz/build-tsan" && "${pantalla[@]}" ctest --output-on-failure -j "$(nproc)" -L hilos)
 fi

@@ -26,6 +26,12 @@ using namespace instalacion;
  #endif
 #endif
 
+#ifdef VORQUELINDRA_CON_SANEADOR
+constexpr bool conSaneador = true;
+#else
+constexpr bool conSaneador = false;
+#endif
+
 namespace
 {
     // Every file of a folder with its contents.
@@ -110,9 +116,8 @@ TEST (Cotas, UnVolumenPequenoNoSeLlena)
 // on the cards of the huge ones and the ordinary picture on its own.
 TEST (Cotas, BajoUnGiBLasFotosEnormesQuedanEnSuInicial)
 {
-   #ifdef VORQUELINDRA_CON_SANEADOR
-    GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
-   #endif
+    if (conSaneador)
+        GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
 
     if (! juce::File ("/usr/bin/prlimit").existsAsFile())
         GTEST_SKIP() << "no prlimit here";

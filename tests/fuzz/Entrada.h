@@ -3,7 +3,11 @@
 #include "red/Red.h"
 #include "red/Texto.h"
 #include <juce_core/juce_core.h>
+#include <cstddef>
 #include <cstdint>
+
+// libFuzzer's entry point, declared once for every target.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano);
 
 namespace fuzz
 {

@@ -2,7 +2,7 @@
 #include "red/Descarga.h"
 #include "red/Mensajes.h"
 #include "install/Paquete.h"
-#include "install/Suma.h"
+#include "install/Traida.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
 #include "install/Pasos.h"
@@ -176,7 +176,8 @@ namespace instalacion
                                    const juce::File& programa,
                                    const juce::String& firmante,
                                    const red::Control& control,
-                                   const juce::String& sha256)
+                                   const juce::String& sha256,
+                                   juce::int64 bytes)
     {
         // The name comes from the network and is joined to a folder and an address:
         // refuse it before anything is deleted or written.
@@ -186,14 +187,14 @@ namespace instalacion
         carpetaActualizacion.deleteRecursively();
         carpetaActualizacion.createDirectory();
 
-        const auto zip = carpetaActualizacion.getChildFile (nombrePaquete);
+        auto traido = traerPaquete ({ base, nombrePaquete, sha256, bytes, nombrePaquete }, carpetaActualizacion, control);
 
-        if (auto r = descargar (juce::URL (base + nombrePaquete), zip, control, 0, red::limitesPaquete (0)); r.failed())
-            return r;
+        if (traido.resultado.failed())
+            return traido.resultado;
 
-        if (auto r = comprobarSuma (zip, sha256, nombrePaquete); r.failed())
-            return r;
-
+        // Whole and checked, the package stays in the update folder until the
+        // next self-update empties it, like one fetched there.
+        const auto zip = traido.dejarEn (carpetaActualizacion.getChildFile (nombrePaquete));
         const auto carpetaNueva = carpetaActualizacion.getChildFile ("nuevo");
 
         if (auto r = descomprimirPaquete (zip, carpetaNueva); r.failed())
@@ -262,6 +263,7 @@ namespace instalacion
         plataforma::sincronizarCarpeta (programa.getParentDirectory());
         pasos::paso ("gestor en su sitio");
 
+        traido.soltar();
         plataforma::iniciar (programa);
         return juce::Result::ok();
     }

@@ -40,12 +40,15 @@ namespace instalacion
     // by: the Ed25519 key on Linux, the certificate's thumbprint on Windows
     // (the build's setting). Call while holding plataforma::CerrojoInstalacion.
     // sha256, when not empty, is the package's checksum from the catalogue: the
-    // download must match it before it is unpacked.
+    // download must match it before it is unpacked; bytes, when not 0, its
+    // size. The package is fetched as traerPaquete fetches (tried again, and
+    // kept between tries and runs when its checksum is given).
     juce::Result actualizarGestor (const juce::String& base,
                                    const juce::String& nombrePaquete,
                                    const juce::File& carpetaActualizacion,
                                    const juce::File& programa,
                                    const juce::String& firmante,
                                    const red::Control& control = {},
-                                   const juce::String& sha256 = {});
+                                   const juce::String& sha256 = {},
+                                   juce::int64 bytes = 0);
 }

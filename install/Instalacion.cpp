@@ -2,7 +2,7 @@
 #include "red/Descarga.h"
 #include "install/Paquete.h"
 #include "install/Reemplazo.h"
-#include "install/Suma.h"
+#include "install/Traida.h"
 #include "red/Mensajes.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
@@ -82,28 +82,16 @@ namespace instalacion
             JUCE_DECLARE_NON_COPYABLE (Desempaque)
         };
 
-        // One plugin's package fetched, checked against its catalogue sum and
-        // unpacked into carpeta; the zip goes once unpacked.
-        juce::Result traerYDesempaquetar (const gestor::Plugin& p, const juce::String& origen, const juce::File& carpetaTrabajo,
-                                          const juce::File& carpeta, bool sincronizar, const gestor::CarpetasPlugins& carpetas,
-                                          const red::Control& control)
+        // One plugin's package fetched (traerPaquete) and unpacked into carpeta.
+        Traido traerYDesempaquetar (const Encargo& encargo, const juce::File& carpetaTrabajo, const juce::File& carpeta,
+                                    bool sincronizar, const gestor::CarpetasPlugins& carpetas, const red::Control& control)
         {
-            const auto zip = carpetaTrabajo.getChildFile (p.archivo);
-            const auto direccion = origen.startsWith ("http") ? juce::URL (origen + p.archivo)
-                                                              : juce::URL (juce::File (origen).getChildFile (p.archivo));
+            auto traido = traerPaquete (encargo, carpetaTrabajo, control);
 
-            if (auto r = descargar (direccion, zip, control, p.bytes, red::limitesPaquete (p.bytes)); r.failed())
-                return r;
+            if (traido.resultado.wasOk())
+                traido.resultado = descomprimirPaquete (traido.archivo, carpeta, control, sincronizar, carpetas);
 
-            // Checked before anything is unpacked: nothing installed is touched.
-            if (auto r = comprobarSuma (zip, p.sha256, p.archivo); r.failed())
-                return r;
-
-            if (auto r = descomprimirPaquete (zip, carpeta, control, sincronizar, carpetas); r.failed())
-                return r;
-
-            zip.deleteFile();
-            return juce::Result::ok();
+            return traido;
         }
     }
 
@@ -144,6 +132,7 @@ namespace instalacion
 
         Desempaque desempaque (carpetas.vst3, carpetaTrabajo);
         juce::Array<juce::File> desempaquetados;
+        std::vector<Traido> traidos;
         juce::StringArray nombres;
 
         for (const auto& p : lista)
@@ -163,14 +152,14 @@ namespace instalacion
                 continue;
             }
 
-            if (control.etapa)
-                control.etapa (etiquetaProgreso (p, i + 1, n));
-
             const auto carpeta = desempaque.para (p, i, nombres);
+            const Encargo encargo { origen, p.archivo, p.sha256, p.bytes, etiquetaProgreso (p, i + 1, n) };
+            auto traido = traerYDesempaquetar (encargo, carpetaTrabajo, carpeta, desempaque.mover, carpetas, control);
 
-            if (auto r = traerYDesempaquetar (p, origen, carpetaTrabajo, carpeta, desempaque.mover, carpetas, control); r.failed())
-                return fallo (r);
+            if (traido.resultado.failed())
+                return fallo (traido.resultado);
 
+            traidos.push_back (traido);
             desempaquetados.add (carpeta);
         }
 
@@ -182,6 +171,9 @@ namespace instalacion
             if (auto r = instalarBundles (desempaquetados.getReference (i), carpetas, desempaque.mover); r.failed())
                 return fallo (r);
 
+            // A kept download is of no more use once its plugin is in place;
+            // one whose install failed stays, checked again when next used.
+            traidos[(size_t) i].soltar();
             ++resultado.instalados;
 
             if (control.avance)

@@ -1,5 +1,6 @@
 #include "install/Trabajos.h"
 #include "install/Reemplazo.h"
+#include "install/Traida.h"
 #include "gestor/Firmado.h"
 #include "red/Mensajes.h"
 
@@ -25,6 +26,7 @@ namespace instalacion
             {
                 // What an interrupted earlier install left, repaired before anything else.
                 recuperarInstalacion (carpetas.vst3, carpetas.aax);
+                borrarDescargasViejas();
 
                 const auto carpetaTrabajo = carpetaTrabajoPrivada (temporal, prefijoTrabajo);
                 hecho.resultado = instalarLista (lista, origen, carpetaTrabajo, carpetas, control);
@@ -65,13 +67,11 @@ namespace instalacion
         if (! cerrojo.tomado())
             return hecho;
 
-        if (control.etapa)
-            control.etapa (catalogo.archivoGestor);
-
         const auto& lugar = lugares.carpetaActualizacion;
         hecho.resultado = actualizarGestor (confianza.base, catalogo.archivoGestor,
                                             carpetaTrabajoPrivada (lugar.getParentDirectory(), lugar.getFileName()),
-                                            lugares.programa, confianza.firmante, control, catalogo.sha256Gestor);
+                                            lugares.programa, confianza.firmante, control, catalogo.sha256Gestor,
+                                            catalogo.bytesGestor);
         return hecho;
     }
 }

@@ -52,7 +52,7 @@ namespace instalacion
     // private update folder beside lugares.carpetaActualizacion, checked
     // against the signer and swapped in for lugares.programa, which is then
     // started (actualizarGestor). control.etapa is told the package's name as
-    // its download starts. The caller quits once it is ok.
+    // each try of its download starts. The caller quits once it is ok.
     ResultadoGestor trabajoDeGestorNuevo (const gestor::Catalogo& catalogo, const ConfianzaGestor& confianza,
                                           const LugaresGestor& lugares, const red::Control& control);
 }

@@ -29,6 +29,7 @@ namespace red
     {
         Limites l;
         l.plazoTotalMs = 600000 + juce::jmax ((juce::int64) 0, bytes) / 16; // 16 KiB/s is 16 bytes a millisecond
+        l.bytesMaximos = bytes > 0 ? bytes : tamanoMaximoPaquete;
         return l;
     }
 

@@ -29,8 +29,12 @@ namespace red
     // The catalogue and the pictures of a check: small, so two minutes each.
     Limites limitesComprobacion();
 
+    // The largest package taken when the catalogue does not give its size.
+    inline constexpr juce::int64 tamanoMaximoPaquete = (juce::int64) 16 << 30;
+
     // A package of the size the catalogue gives (0 when unknown): ten minutes
-    // plus the time it takes at 16 KiB a second.
+    // plus the time it takes at 16 KiB a second, and no byte more than that
+    // size (else tamanoMaximoPaquete).
     Limites limitesPaquete (juce::int64 bytes);
 
     // A stream whose reads end once a limit is passed. Reads are taken in

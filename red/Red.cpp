@@ -42,6 +42,7 @@ namespace red
         : entrada (std::move (otro.entrada)),
           estado (otro.estado),
           longitud (otro.longitud),
+          cabeceras (std::move (otro.cabeceras)),
           web (std::exchange (otro.web, nullptr)),
           cancelacion (std::exchange (otro.cancelacion, nullptr)),
           plazo (std::exchange (otro.plazo, nullptr)),
@@ -103,7 +104,34 @@ namespace red
         return siguiente;
     }
 
-    Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion, const Limites& limites)
+    bool Control::esperar (int ms) const
+    {
+        if (pausa)
+            return pausa (ms);
+
+        const auto fin = juce::Time::getMillisecondCounterHiRes() + ms;
+
+        while (juce::Time::getMillisecondCounterHiRes() < fin)
+        {
+            if (! sigue() || (cancelacion != nullptr && cancelacion->cancelada()))
+                return false;
+
+            juce::Thread::sleep (20);
+        }
+
+        return sigue();
+    }
+
+    juce::String cabecera (const Flujo& flujo, const juce::String& nombre)
+    {
+        for (int i = 0; i < flujo.cabeceras.size(); ++i)
+            if (flujo.cabeceras.getAllKeys()[i].trim().equalsIgnoreCase (nombre))
+                return flujo.cabeceras.getAllValues()[i].trim();
+
+        return {};
+    }
+
+    Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion, const Limites& limites, const juce::String& cabecerasExtra)
     {
         Flujo flujo;
 
@@ -133,6 +161,9 @@ namespace red
             auto web = std::make_unique<juce::WebInputStream> (actual, false);
             web->withConnectionTimeout (tiempoConexionMs);
             web->withNumRedirectsToFollow (0); // followed here, so that each target can be checked
+
+            if (cabecerasExtra.isNotEmpty())
+                web->withExtraHeaders (cabecerasExtra);
 
             if (cancelacion != nullptr && ! cancelacion->registrar (web.get()))
                 return flujo;
@@ -175,6 +206,7 @@ namespace red
             }
 
             flujo.longitud = web->getTotalLength();
+            flujo.cabeceras = web->getResponseHeaders();
             auto conPlazo = std::make_unique<FlujoConPlazo> (std::move (web), limites, inicio);
             flujo.plazo = conPlazo.get();
             flujo.entrada = std::move (conPlazo);

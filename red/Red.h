@@ -49,11 +49,25 @@ namespace red
         // How far each step has gone.
         Avance avance {};
 
-        // The name of each step as it starts (the plugin whose package is
-        // fetched: "Eco (1/3)").
-        std::function<void (const juce::String&)> etapa {};
+        // Each step as it starts: the plugin whose package is fetched ("Eco
+        // (1/3)") and, when it is tried again, which try.
+        struct Etapa
+        {
+            juce::String nombre;
+            int reintento = 0;  // 0: the first try
+            int reintentos = 0; // how many more tries there may be at most
+        };
+
+        std::function<void (const Etapa&)> etapa {};
 
         bool sigue() const { return ! seguir || seguir(); }
+
+        // How a pause between two tries is waited out; false: stop instead
+        // of trying again. Empty: a real pause, cut short when seguir says
+        // stop. Tests give their own, to keep their time.
+        std::function<bool (int ms)> pausa {};
+
+        bool esperar (int ms) const;
     };
 
     inline constexpr int tiempoConexionMs = 15000;
@@ -71,6 +85,7 @@ namespace red
         std::unique_ptr<juce::InputStream> entrada;
         int estado = 0;                      // HTTP status; 0 when no HTTP exchange took place
         juce::int64 longitud = -1;           // announced length, -1 when unknown
+        juce::StringPairArray cabeceras;     // the answer\'s headers, keys in any letter case
         juce::WebInputStream* web = nullptr; // the HTTP stream, when it is one
         Cancelacion* cancelacion = nullptr;
         FlujoConPlazo* plazo = nullptr; // the time limits around an HTTP stream
@@ -84,8 +99,13 @@ namespace red
     // time-out, following up to 5 redirects. A redirect from https to any other
     // scheme is not followed: the stream is then empty and estado the redirect's status.
     // The limits bound the whole transfer (see red/Plazo.h); a stream that passes
-    // one ends early and the flow reports vencido().
-    Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion = nullptr, const Limites& limites = {});
+    // one ends early and the flow reports vencido(). cabecerasExtra, when
+    // given, go with every request ("Name: value" lines, each ending in "\r\n").
+    Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion = nullptr, const Limites& limites = {},
+                 const juce::String& cabecerasExtra = {});
+
+    // The value of a header of the answer, whatever the letter case of its name.
+    juce::String cabecera (const Flujo& flujo, const juce::String& nombre);
 
     // The address a redirect leads to, resolved against the current one; empty
     // when it may not be followed: out of https, or out of the web altogether.

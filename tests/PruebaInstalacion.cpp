@@ -57,7 +57,7 @@ namespace
         {
             red::Control control;
             control.seguir = std::move (seguir);
-            control.etapa = [this] (const juce::String& e) { etiquetas.add (e); };
+            control.etapa = [this] (const red::Control::Etapa& e) { etiquetas.add (e.nombre); };
             return instalarPlugins (lista, origen, trabajo, { s.vst3, s.aax }, control).resultado;
         }
 
@@ -453,10 +453,8 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnDesempaqueLargo)
 
     const auto desempaque = [this]
     {
-        for (const auto& c : s.comunes.findChildFiles (juce::File::findDirectories, false, ".Vorquelindra-preparacion-*"))
-            return c.getChildFile ("nuevo/Nuevo/Nuevo.vst3/Contents/ceros.bin");
-
-        return juce::File();
+        const auto carpetas = s.comunes.findChildFiles (juce::File::findDirectories, false, ".Vorquelindra-preparacion-*");
+        return carpetas.isEmpty() ? juce::File() : carpetas[0].getChildFile ("nuevo/Nuevo/Nuevo.vst3/Contents/ceros.bin");
     };
 
     auto v = std::make_unique<Ventana> (catalogo.getFullPathName());
@@ -535,6 +533,39 @@ TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Installed"); })) << v.estado;
     EXPECT_EQ (versiones (v), "1.0,?,1.0,1.0");
     EXPECT_EQ (largo(), 0) << "the bar goes with the job";
+}
+
+// A connection cut in the middle of a package: the status line names the
+// try, the bar goes on from the bytes already in, and the package installs.
+TEST_F (InstalarDesdeLaVentana, UnCorteSeReintentaDesdeLoQueLlego)
+{
+    const auto zip = s.carpeta / "Nuevo-1.0.zip";
+    prueba::crearZip (zip, prueba::juntar (prueba::entradasBundle ("Nuevo/Nuevo.vst3", "1.0"),
+                                           { { "Nuevo/Nuevo.vst3/Contents/x86_64-win/Nuevo.vst3", juce::String::repeatedString ("x", 8 * copia::tamanoBloque) } }),
+                      0);
+    juce::MemoryBlock datos;
+    zip.loadFileAsData (datos);
+
+    prueba::Servidor servidor;
+    auto r = Respuesta::datos (datos);
+    r.rangos = true;
+    r.etag = "\"n1\"";
+    r.cortes = { 3 * copia::tamanoBloque };
+    r.pausas = { 6 * copia::tamanoBloque };
+    servidor.poner ("/Nuevo-1.0.zip", r);
+
+    Ventana v (paquetesDe (servidor.direccion ("/")));
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
+    tarjetaDe (v, "nuevo").boton.triggerClick();
+
+    ASSERT_TRUE (prueba::esperar ([&] { return v.estado == utf8 ("Downloading Nuevo (1/1)\xe2\x80\xa6 \xe2\x80\x94 retry 1/3"); })) << v.estado;
+    ASSERT_TRUE (prueba::esperar ([&] { return servidor.enviados ("/Nuevo-1.0.zip") >= 6 * copia::tamanoBloque; }));
+    EXPECT_TRUE (servidor.ultimaPeticion ("/Nuevo-1.0.zip").contains ("Range: bytes=" + juce::String (3 * copia::tamanoBloque) + "-"));
+
+    servidor.soltar();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Installed"); })) << v.estado;
+    EXPECT_EQ (versiones (v), "1.0,?,1.0,1.0");
+    EXPECT_EQ (servidor.enviados ("/Nuevo-1.0.zip"), (juce::int64) datos.getSize());
 }
 
 #if ! JUCE_WINDOWS

@@ -62,8 +62,13 @@ namespace prueba
 
     void Servidor::poner (const juce::String& ruta, Respuesta r)
     {
+        // A big body is sent by many answers at once, never copied for each.
+        auto cuerpo = std::make_shared<const juce::MemoryBlock> (std::move (r.cuerpo));
+        r.cuerpo = {};
+
         std::lock_guard<std::mutex> l (candado);
         rutas[ruta] = std::move (r);
+        cuerpos[ruta] = std::move (cuerpo);
     }
 
     juce::String Servidor::direccion (const juce::String& ruta) const
@@ -85,6 +90,20 @@ namespace prueba
         std::lock_guard<std::mutex> l (candado);
         auto i = cuenta.find (ruta);
         return i == cuenta.end() ? 0 : i->second;
+    }
+
+    juce::int64 Servidor::enviados (const juce::String& ruta) const
+    {
+        std::lock_guard<std::mutex> l (candado);
+        auto i = bytesEnviados.find (ruta);
+        return i == bytesEnviados.end() ? 0 : i->second;
+    }
+
+    juce::String Servidor::ultimaPeticion (const juce::String& ruta) const
+    {
+        std::lock_guard<std::mutex> l (candado);
+        auto i = peticionesRecibidas.find (ruta);
+        return i == peticionesRecibidas.end() ? juce::String() : i->second;
     }
 
     namespace
@@ -131,6 +150,35 @@ namespace prueba
         }
     }
 
+    namespace
+    {
+        juce::String cabeceraDe (const juce::String& peticion, const juce::String& nombre)
+        {
+            for (const auto& linea : juce::StringArray::fromLines (peticion))
+                if (linea.upToFirstOccurrenceOf (":", false, false).trim().equalsIgnoreCase (nombre))
+                    return linea.fromFirstOccurrenceOf (":", false, false).trim();
+
+            return {};
+        }
+
+        // Where a ranged answer starts: 0 for the whole body.
+        juce::int64 inicioPedido (const juce::String& peticion, const Respuesta& r)
+        {
+            const auto rango = cabeceraDe (peticion, "Range");
+
+            if (! r.rangos || ! rango.startsWith ("bytes=") || ! rango.endsWith ("-"))
+                return 0;
+
+            const auto siRango = cabeceraDe (peticion, "If-Range");
+            const auto vigente = r.etag.isNotEmpty() ? r.etag : r.cabeceras["Last-Modified"];
+
+            if (siRango.isNotEmpty() && siRango != vigente && ! r.ignorarSiRango)
+                return 0;
+
+            return rango.fromFirstOccurrenceOf ("=", false, false).getLargeIntValue() + r.desfaseRango;
+        }
+    }
+
     void Servidor::atender (juce::StreamingSocket& s)
     {
         juce::MemoryBlock peticion;
@@ -149,18 +197,70 @@ namespace prueba
             peticion.append (bloque, (size_t) n);
         }
 
-        const auto linea = peticion.toString().upToFirstOccurrenceOf ("\r\n", false, false);
+        const auto textoPeticion = peticion.toString().upToFirstOccurrenceOf ("\r\n\r\n", false, false);
+        const auto linea = textoPeticion.upToFirstOccurrenceOf ("\r\n", false, false);
         const auto ruta = linea.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
 
         Respuesta r;
+        std::shared_ptr<const juce::MemoryBlock> cuerpo;
         {
             std::lock_guard<std::mutex> l (candado);
             ++cuenta[ruta];
+            peticionesRecibidas[ruta] = textoPeticion.fromFirstOccurrenceOf ("\r\n", false, false);
             auto i = rutas.find (ruta);
-            r = i != rutas.end() ? i->second : Respuesta::texto ("no encontrado", 404);
+
+            if (i != rutas.end())
+            {
+                r = i->second;
+                cuerpo = cuerpos[ruta];
+            }
+            else
+            {
+                r = Respuesta::texto ("no encontrado", 404);
+                cuerpo = std::make_shared<const juce::MemoryBlock> (r.cuerpo);
+            }
         }
 
+        const auto total = (juce::int64) cuerpo->getSize();
+        auto desde = inicioPedido (textoPeticion, r);
         juce::String cabecera;
+
+        if (desde > 0 && desde >= total)
+        {
+            r.estado = 416;
+            r.cabeceras.set ("Content-Range", "bytes */" + juce::String (total));
+            desde = total;
+        }
+        else if (desde > 0)
+        {
+            r.estado = 206;
+            r.cabeceras.set ("Content-Range", "bytes " + juce::String (desde) + "-" + juce::String (total - 1) + "/" + juce::String (total));
+        }
+
+        if (r.etag.isNotEmpty())
+            r.cabeceras.set ("ETag", r.etag);
+
+        // The first cut ahead of this answer's start is used up by it.
+        auto hasta = total;
+        {
+            std::lock_guard<std::mutex> l (candado);
+
+            if (auto i = rutas.find (ruta); i != rutas.end())
+            {
+                auto& cortes = i->second.cortes;
+
+                for (auto c = cortes.begin(); c != cortes.end(); ++c)
+                {
+                    if (*c > desde && *c < total)
+                    {
+                        hasta = *c;
+                        cortes.erase (c);
+                        break;
+                    }
+                }
+            }
+        }
+
         // JUCE's curl stream drops the first header line, as real servers
         // rarely put anything but Server or Date there.
         cabecera << "HTTP/1.0 " << r.estado << " Prueba\r\nServer: prueba\r\n";
@@ -169,7 +269,7 @@ namespace prueba
             cabecera << clave << ": " << r.cabeceras[clave] << "\r\n";
 
         if (! r.sinLongitud && ! r.sinFin)
-            cabecera << "Content-Length: " << (r.longitudAnunciada >= 0 ? r.longitudAnunciada : (juce::int64) r.cuerpo.getSize()) << "\r\n";
+            cabecera << "Content-Length: " << (r.longitudAnunciada >= 0 ? r.longitudAnunciada : total - desde) << "\r\n";
 
         cabecera << "Connection: close\r\n\r\n";
         s.write (cabecera.toRawUTF8(), (int) cabecera.getNumBytesAsUTF8());
@@ -185,26 +285,46 @@ namespace prueba
         while (r.retener != nullptr && r.retener->load() && ! threadShouldExit() && s.isConnected())
             juce::Thread::sleep (20);
 
+        const auto* datos = static_cast<const char*> (cuerpo->getData()) + desde;
+        const auto tamano = (size_t) (hasta - desde);
         size_t enviado = 0;
         auto pausa = r.pausas.begin();
 
+        // An answer that goes on from an offset starts past the pauses up to it.
+        while (pausa != r.pausas.end() && desde > 0 && (juce::int64) *pausa <= desde)
+            ++pausa;
+
+        // Counted before they leave, so that a client that has them all
+        // already sees them counted; what the socket refuses is taken back.
+        const auto enviar = [&] (size_t k)
+        {
+            {
+                std::lock_guard<std::mutex> l (candado);
+                bytesEnviados[ruta] += (juce::int64) k;
+            }
+
+            const auto n = ::send (nativo (s), datos + enviado, k, MSG_NOSIGNAL);
+            const auto hechos = n > 0 ? (size_t) n : 0;
+            enviado += hechos;
+
+            std::lock_guard<std::mutex> l (candado);
+            bytesEnviados[ruta] -= (juce::int64) (k - hechos);
+            return n;
+        };
+
         // A slow server: a few bytes, a pause, until the body is sent or the
         // client hangs up.
-        while (r.goteo > 0 && enviado < r.cuerpo.getSize() && ! threadShouldExit())
+        while (r.goteo > 0 && enviado < tamano && ! threadShouldExit())
         {
-            const auto n = ::send (nativo (s), static_cast<const char*> (r.cuerpo.getData()) + enviado,
-                                   juce::jmin ((size_t) r.goteo, r.cuerpo.getSize() - enviado), MSG_NOSIGNAL);
-
-            if (n < 0)
+            if (enviar (juce::jmin ((size_t) r.goteo, tamano - enviado)) < 0)
                 return;
 
-            enviado += (size_t) n;
             juce::Thread::sleep (50);
         }
 
-        while (enviado < r.cuerpo.getSize())
+        while (enviado < tamano)
         {
-            if (pausa != r.pausas.end() && enviado >= *pausa)
+            if (pausa != r.pausas.end() && (juce::int64) enviado + desde >= (juce::int64) *pausa)
             {
                 std::unique_lock<std::mutex> l (candado);
 
@@ -219,12 +339,11 @@ namespace prueba
                 continue;
             }
 
-            const auto hasta = pausa != r.pausas.end() ? juce::jmin (*pausa, r.cuerpo.getSize()) : r.cuerpo.getSize();
+            const auto limite = pausa != r.pausas.end() ? juce::jmin ((size_t) ((juce::int64) *pausa - desde), tamano) : tamano;
 
             // Accepted sockets are non-blocking: wait when the buffer is full,
             // stop when the client has hung up.
-            const auto n = ::send (nativo (s), static_cast<const char*> (r.cuerpo.getData()) + enviado,
-                                   juce::jmin ((size_t) 65536, hasta - enviado), MSG_NOSIGNAL);
+            const auto n = enviar (juce::jmin ((size_t) 65536, limite - enviado));
 
             if (n < 0)
             {
@@ -243,9 +362,7 @@ namespace prueba
                 return;
             }
 
-            enviado += (size_t) n;
-
-            if (r.sinFin && enviado == r.cuerpo.getSize() && ! threadShouldExit())
+            if (r.sinFin && enviado == tamano && ! threadShouldExit())
                 enviado = 0;
         }
     }

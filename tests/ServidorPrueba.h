@@ -19,10 +19,22 @@ namespace prueba
         juce::int64 longitudAnunciada = -1;  // -1: the body's own length
         bool sinLongitud = false;            // no Content-Length, close to end the body
         bool estancar = false;               // send the headers, then nothing
-        std::vector<size_t> pausas;          // body offsets to wait at until Servidor::soltar
+        std::vector<size_t> pausas;          // offsets of the whole body to wait at until Servidor::soltar
         std::shared_ptr<std::atomic<bool>> retener;   // when set: the body waits while it holds true
         int goteo = 0;                       // > 0: the body trickles, this many bytes every 50 ms
         bool sinFin = false;                 // the body over and over until the client hangs up (no length)
+
+        // Ranges: "Range: bytes=N-" is answered 206 from N (416 past the end),
+        // unless an If-Range names another validator than this ETag (or the
+        // Last-Modified among cabeceras).
+        bool rangos = false;
+        juce::String etag;                   // sent as ETag when not empty
+        bool ignorarSiRango = false;         // a faulty server: ranges whatever If-Range says
+        juce::int64 desfaseRango = 0;        // a faulty server: ranged answers start this far from what was asked
+
+        // Offsets of the whole body at which a connection is dropped, each
+        // once: the next answer that reaches one stops there.
+        std::vector<juce::int64> cortes;
 
         static Respuesta texto (const juce::String& t, int estado = 200);
         static Respuesta datos (const juce::MemoryBlock& m);
@@ -41,6 +53,12 @@ namespace prueba
         int puerto() const { return numeroPuerto; }
         int peticiones (const juce::String& ruta) const;
 
+        // Body bytes sent on that path, over all its answers.
+        juce::int64 enviados (const juce::String& ruta) const;
+
+        // The headers of the last request on that path, one per line.
+        juce::String ultimaPeticion (const juce::String& ruta) const;
+
         // Lets a response paused at one of its offsets go on to the next.
         void soltar();
 
@@ -51,8 +69,11 @@ namespace prueba
         juce::StreamingSocket escucha;
         int numeroPuerto = 0;
         mutable std::mutex candado;
-        std::map<juce::String, Respuesta> rutas;
+        std::map<juce::String, Respuesta> rutas;   // without their bodies, which are shared:
+        std::map<juce::String, std::shared_ptr<const juce::MemoryBlock>> cuerpos;
         std::map<juce::String, int> cuenta;
+        std::map<juce::String, juce::int64> bytesEnviados;
+        std::map<juce::String, juce::String> peticionesRecibidas;
         std::condition_variable cambio;
         int permisos = 0;
         juce::OwnedArray<juce::Thread> clientes;

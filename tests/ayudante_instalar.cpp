@@ -8,7 +8,7 @@
 //   VORQUELINDRA_PRUEBA_SALIDA=f  also append every line printed to the file f
 // Prints each step ("paso <name>") and at the end "ok", "ocupado" or the
 // failure message.
-//   ayudante_instalar instalar <packages folder> <zip name> <id> <vst3> <aax>
+//   ayudante_instalar instalar <packages folder> <zip name> <id> <vst3> <aax> [sha256]
 //   ayudante_instalar recuperar <vst3> <aax>     (what a window does at its start)
 //   ayudante_instalar actualizar <base> <package> <update folder> <program> <key>
 //   ayudante_instalar colocar <program> <installed copy> <menu shortcut> <desktop shortcut>
@@ -152,7 +152,7 @@ int main (int argc, char** argv)
         return r.wasOk() ? 0 : 1;
     }
 
-    if (args[0] != "instalar" || args.size() != 6)
+    if (args[0] != "instalar" || (args.size() != 6 && args.size() != 7))
         return 2;
 
     const auto vst3 = juce::File (args[4]);
@@ -163,6 +163,7 @@ int main (int argc, char** argv)
     p.id = args[3];
     p.nombre = p.id;
     p.archivo = args[2];
+    p.sha256 = args[6];
     juce::Array<gestor::Plugin> lista;
     lista.add (p);
 

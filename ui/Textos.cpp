@@ -95,6 +95,14 @@ namespace textos
         return texto ("Descargando ", "Downloading ") + etiqueta + elipsis();
     }
 
+    juce::String reintento (const juce::String& estado, int numero, int de)
+    {
+        if (numero <= 0)
+            return estado;
+
+        return estado + utf8 (" \xe2\x80\x94 ") + texto ("reintento ", "retry ") + juce::String (numero) + "/" + juce::String (de);
+    }
+
     juce::String instalado (int cantidad)
     {
         return texto (cantidad == 1 ? "Instalado. " : "Instalados. ", "Installed. ")

@@ -33,6 +33,10 @@ namespace textos
     juce::String catalogoRechazado (gestor::Rechazo rechazo, juce::Time caduca);
     juce::String comprobado (const juce::String& hora, const juce::String& dominio);
     juce::String descargando (const juce::String& etiqueta);
+
+    // A status of a transfer tried again: "… — reintento 2/3" (numero of de);
+    // the status alone for the first try.
+    juce::String reintento (const juce::String& estado, int numero, int de);
     juce::String descargandoGestor();
     juce::String otraInstalacion();
     juce::String instalado (int cantidad);

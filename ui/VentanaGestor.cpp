@@ -5,7 +5,9 @@
 void Ventana::trabajoGestorNuevo()
 {
     auto control = controlDelTrabajo();
-    control.etapa = [this] (const juce::String&) { ponerEstado (textos::descargandoGestor(), false); };
+    control.etapa = [this] (const red::Control::Etapa& e) {
+        ponerEstado (textos::reintento (textos::descargandoGestor(), e.reintento, e.reintentos), false);
+    };
 
     const auto hecho = instalacion::trabajoDeGestorNuevo (catalogo, fuentes.gestor, fuentes.lugaresGestor, control);
 

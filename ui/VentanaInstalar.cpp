@@ -22,7 +22,9 @@ void Ventana::actualizarTodo()
 void Ventana::trabajoInstalar (juce::Array<gestor::Plugin> pedidos)
 {
     auto control = controlDelTrabajo();
-    control.etapa = [this] (const juce::String& etiqueta) { ponerEstado (textos::descargando (etiqueta), false); };
+    control.etapa = [this] (const red::Control::Etapa& e) {
+        ponerEstado (textos::reintento (textos::descargando (e.nombre), e.reintento, e.reintentos), false);
+    };
 
     auto hecho = instalacion::trabajoDeInstalacion (catalogo, pedidos, fuentes.baseDescargas,
                                                     gestor::CarpetasPlugins::delSistema(),

@@ -37,8 +37,8 @@ bool medirCatalogo (int rondas)
 
     size_t cuenta = 0;
     const auto [a, b] = medida::alternar (rondas, [] {},
-                                          [&] { cuenta += gestor::analizarCatalogo (hostil).isObject() ? 1 : 0; },
-                                          [&] { cuenta += gestor::analizarCatalogo (llano).isObject() ? 1 : 0; });
+                                          [&] { cuenta += gestor::analizarCatalogo (hostil).isObject() ? 1u : 0u; },
+                                          [&] { cuenta += gestor::analizarCatalogo (llano).isObject() ? 1u : 0u; });
 
     std::printf ("   (%d of %d parses read a catalogue; sizes %d and %d bytes)\n", (int) cuenta, 2 * (rondas + 1),
                  (int) hostil.getNumBytesAsUTF8(), (int) llano.getNumBytesAsUTF8());

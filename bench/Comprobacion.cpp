@@ -54,7 +54,7 @@ bool medirComprobacion (int rondas)
         auto t0 = medida::ahora();
         cuenta += (size_t) gestor::leerTextoCatalogo (archivoCatalogo.getFullPathName()).length();
         auto t1 = medida::ahora();
-        cuenta += gestor::analizarCatalogo (texto).getDynamicObject() != nullptr ? 1 : 0;
+        cuenta += gestor::analizarCatalogo (texto).getDynamicObject() != nullptr ? 1u : 0u;
         auto t2 = medida::ahora();
         cuenta += (size_t) gestor::leerCatalogo (documento, "Windows").plugins.size();
         auto t3 = medida::ahora();
@@ -67,7 +67,7 @@ bool medirComprobacion (int rondas)
         pasos[2].push_back (t3 - t2);
         pasos[3].push_back (t5 - t4);
         const auto t6 = medida::ahora();
-        cuenta += juce::JSON::parse (texto).isObject() ? 1 : 0;
+        cuenta += juce::JSON::parse (texto).isObject() ? 1u : 0u;
         pasos[4].push_back (medida::ahora() - t6);
     }
 

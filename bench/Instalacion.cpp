@@ -3,89 +3,22 @@
 // HTTP server, unpacked and put in place of the installed bundles; against
 // curl, unzip and cp doing the same into the same folders.
 #include "Medida.h"
+#include "Paquete.h"
 #include "Ayudas.h"
 #include "ServidorPrueba.h"
 #include "install/Instalacion.h"
-#include <random>
 
 using namespace instalacion;
 
 namespace
 {
-    constexpr int archivosGrandes = 5;
-    constexpr int megasPorGrande = 48;
-    constexpr int archivosPequenos = 3000;
-
-    // Like a plugin binary: three quarters noise, one quarter a repeated text,
-    // so that deflate has some but not much to do.
-    void escribirGrande (const juce::File& f, std::mt19937_64& azar)
-    {
-        f.getParentDirectory().createDirectory();
-        juce::FileOutputStream salida (f);
-        std::vector<uint64_t> bloque (8192);   // 64 KiB
-        const juce::String relleno ("juce::AudioProcessor::processBlock ");
-
-        for (int i = 0; i < megasPorGrande * 16; ++i)
-        {
-            for (size_t j = 0; j < bloque.size() * 3 / 4; ++j)
-                bloque[j] = azar();
-
-            auto* texto = reinterpret_cast<char*> (bloque.data() + bloque.size() * 3 / 4);
-            for (size_t j = 0; j < bloque.size() * 2; ++j)
-                texto[j] = relleno[(int) (j % (size_t) relleno.length())];
-
-            salida.write (bloque.data(), bloque.size() * sizeof (uint64_t));
-        }
-    }
-
-    // Like presets and resources: short texts of 1 to 16 KiB.
-    void escribirPequeno (const juce::File& f, std::mt19937_64& azar)
-    {
-        static const char* palabras[] = { "gain", "mix", "feedback", "time", "sync", "tone", "drive", "width" };
-        juce::String texto ("<?xml version=\"1.0\"?>\n<preset>\n");
-        const auto bytes = 1024 + (int) (azar() % 15360);
-
-        while (texto.length() < bytes)
-            texto << "  <param id=\"" << palabras[azar() % 8] << "\" value=\"" << (int) (azar() % 100000) << "\"/>\n";
-
-        f.getParentDirectory().createDirectory();
-        f.replaceWithText (texto << "</preset>\n");
-    }
-
-    // The two bundles, zipped with Info-ZIP as a maker would.
-    juce::File crearPaquete (const juce::File& carpeta)
-    {
-        std::mt19937_64 azar (20240601);
-        const auto fuente = carpeta.getChildFile ("fuente");
-
-        for (int i = 0; i < archivosGrandes; ++i)
-        {
-            const auto bundle = i < 3 ? "Banco.vst3/Contents/x86_64-win/" : "Banco.aaxplugin/Contents/x64/";
-            escribirGrande (fuente.getChildFile (bundle + juce::String ("Banco") + juce::String (i) + ".bin"), azar);
-        }
-
-        for (int i = 0; i < archivosPequenos; ++i)
-        {
-            const auto bundle = i % 2 == 0 ? "Banco.vst3" : "Banco.aaxplugin";
-            escribirPequeno (fuente.getChildFile (juce::String (bundle) + "/Contents/Resources/Presets/"
-                                                  + juce::String (i % 40) + "/preset" + juce::String (i) + ".xml"), azar);
-        }
-
-        const auto zip = carpeta.getChildFile ("Banco-1.0.0.zip");
-        const auto orden = "cd '" + fuente.getFullPathName() + "' && zip -q -r '" + zip.getFullPathName() + "' Banco.vst3 Banco.aaxplugin";
-
-        if (std::system (orden.toRawUTF8()) != 0 || ! zip.existsAsFile())
-            return {};
-
-        fuente.deleteRecursively();
-        return zip;
-    }
+    constexpr medida::FormaPaquete forma { 5, 48, 3000 };
 }
 
 bool medirInstalacion (int rondas)
 {
     prueba::Sandbox s;
-    const auto zip = crearPaquete (s.carpeta / "paquete");
+    const auto zip = medida::crearPaquete (s.carpeta / "paquete", forma);
 
     if (zip == juce::File())
     {
@@ -153,7 +86,7 @@ bool medirInstalacion (int rondas)
     }
 
     const auto titulo = "1. Install throughput: one package of " + juce::String (juce::roundToInt (zip.getSize() / 1.0e6))
-                        + " MB (" + juce::String (archivosGrandes) + " large files, " + juce::String (archivosPequenos)
+                        + " MB (" + juce::String (forma.grandes) + " large files, " + juce::String (forma.pequenos)
                         + " small ones; VST3 + AAX) over loopback HTTP, median of " + juce::String (rondas);
     return medida::informar (titulo, "instalarPlugins", a, "curl -o + unzip + cp -r", b, 0.8);
 }

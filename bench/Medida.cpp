@@ -1,6 +1,7 @@
 #include "Medida.h"
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace medida
@@ -70,7 +71,7 @@ namespace medida
               << "    " << juce::String ("ratio").paddedRight (' ', 40) << juce::String (razon, 2);
 
         if (objetivo > 0.0)
-            texto << "   (target <= " << juce::String (objetivo, 1) << ": " << (cumple ? "met" : "MISSED") << ")";
+            texto << "   (target <= " << juce::String (objetivo, std::abs (objetivo * 10.0 - std::round (objetivo * 10.0)) < 1.0e-9 ? 1 : 2) << ": " << (cumple ? "met" : "MISSED") << ")";
 
         for (const auto& r : referencias)
             texto << "\n" << r;

@@ -53,6 +53,8 @@ bool medirComprobacion (int rondas);
 bool medirVentana (int rondas);
 bool medirMemoria();
 bool medirCatalogo (int rondas);
+bool medirReanudacion (int rondas);
+bool medirLocal (int rondas);
 
 // Modes of a child process, started by the figures above.
 int hijoArranque (const juce::String& que, const juce::String& catalogo);

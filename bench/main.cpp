@@ -31,7 +31,7 @@ int main (int argc, char** argv)
         return hijoReposo (argumentos[1], argumentos[2], argumentos[3].getDoubleValue(), argumentos[4].getDoubleValue());
 
     if (argumentos.isEmpty())
-        argumentos = { "instalacion", "comprobacion", "ventana", "memoria", "catalogo" };
+        argumentos = { "instalacion", "comprobacion", "ventana", "memoria", "catalogo", "reanudacion", "local" };
 
     const auto rondas = [] (const char* variable, int porDefecto)
     {
@@ -49,6 +49,8 @@ int main (int argc, char** argv)
         else if (figura == "ventana")      todo &= medirVentana (rondas ("RONDAS_VENTANA", 9));
         else if (figura == "memoria")      todo &= medirMemoria();
         else if (figura == "catalogo")     todo &= medirCatalogo (rondas ("RONDAS_CATALOGO", 3));
+        else if (figura == "reanudacion")  todo &= medirReanudacion (rondas ("RONDAS_REANUDACION", 3));
+        else if (figura == "local")        todo &= medirLocal (rondas ("RONDAS_LOCAL", 3));
         else
         {
             std::fprintf (stderr, "unknown figure: %s\n", figura.toRawUTF8());

@@ -8,11 +8,11 @@ namespace instalacion
     // A package to fetch, as its catalogue entry gives it.
     struct Encargo
     {
-        juce::String origen;     // the download base (starting with "http"), or the folder that holds it
-        juce::String archivo;    // its name there
-        juce::String sha256;     // its checksum; empty: none given
-        juce::int64 bytes = 0;   // its size; 0: unknown
-        juce::String etiqueta;   // how the status line names it ("Eco (1/3)")
+        juce::String origen;   // the download base (starting with "http"), or the folder that holds it
+        juce::String archivo;  // its name there
+        juce::String sha256;   // its checksum; empty: none given
+        juce::int64 bytes = 0; // its size; 0: unknown
+        juce::String etiqueta; // how the status line names it ("Eco (1/3)")
     };
 
     // Where a fetched package lies, checked against its checksum.

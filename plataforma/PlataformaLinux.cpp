@@ -1,5 +1,6 @@
 #include "plataforma/Plataforma.h"
 #include <sodium.h>
+#include <openssl/evp.h>
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -163,29 +164,37 @@ namespace plataforma
     {
         juce::FileInputStream entrada (archivo);
 
-        if (entrada.failedToOpen() || sodium_init() < 0)
+        if (entrada.failedToOpen())
             return {};
 
-        crypto_hash_sha256_state estado;
-        crypto_hash_sha256_init (&estado);
-        juce::HeapBlock<unsigned char> bloque (65536);
+        // OpenSSL's digest uses the processor's SHA instructions, as the
+        // system's hashing does on Windows: a package of a gigabyte is
+        // checked in well under a second.
+        std::unique_ptr<EVP_MD_CTX, decltype (&EVP_MD_CTX_free)> estado (EVP_MD_CTX_new(), EVP_MD_CTX_free);
+
+        if (estado == nullptr || EVP_DigestInit_ex (estado.get(), EVP_sha256(), nullptr) != 1)
+            return {};
+
+        juce::HeapBlock<unsigned char> bloque (1 << 20);
 
         for (;;)
         {
-            const auto n = entrada.read (bloque, 65536);
+            const auto n = entrada.read (bloque, 1 << 20);
 
             if (n <= 0)
                 break;
 
-            crypto_hash_sha256_update (&estado, bloque, (unsigned long long) n);
+            if (EVP_DigestUpdate (estado.get(), bloque, (size_t) n) != 1)
+                return {};
         }
 
-        if (entrada.getStatus().failed() || ! entrada.isExhausted())
+        unsigned char suma[EVP_MAX_MD_SIZE];
+        unsigned int largo = 0;
+
+        if (entrada.getStatus().failed() || ! entrada.isExhausted() || EVP_DigestFinal_ex (estado.get(), suma, &largo) != 1 || largo != 32)
             return {};
 
-        unsigned char suma[crypto_hash_sha256_BYTES];
-        crypto_hash_sha256_final (&estado, suma);
-        return juce::String::toHexString (suma, (int) sizeof (suma), 0).toLowerCase();
+        return juce::String::toHexString (suma, (int) largo, 0).toLowerCase();
     }
 
     bool firmaValida (const juce::File& programa, const juce::MemoryBlock& firma, const juce::String& clavePublica)

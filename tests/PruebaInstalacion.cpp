@@ -325,6 +325,18 @@ namespace
             return r.joinIntoString (",");
         }
 
+        // Nuevo's package, stored, with a binary of eight reads: long enough
+        // for a server to stop or cut it at chosen points.
+        juce::MemoryBlock paqueteGrande() const
+        {
+            const auto zip = s.carpeta / "Nuevo-1.0.zip";
+            const auto binario = juce::String::repeatedString ("x", 8 * copia::tamanoBloque);
+            prueba::crearZip (zip, prueba::juntar (prueba::entradasBundle ("Nuevo/Nuevo.vst3", "1.0"), { { "Nuevo/Nuevo.vst3/Contents/x86_64-win/Nuevo.vst3", binario } }), 0);
+            juce::MemoryBlock datos;
+            zip.loadFileAsData (datos);
+            return datos;
+        }
+
         Tarjeta& tarjetaDe (Ventana& v, const juce::String& id)
         {
             for (auto* t : v.tarjetas)
@@ -482,12 +494,7 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnDesempaqueLargo)
 // bar may stand up to one read (copia::tamanoBloque) short of the pause.
 TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
 {
-    const auto zip = s.carpeta / "Nuevo-1.0.zip";
-    prueba::crearZip (zip, prueba::juntar (prueba::entradasBundle ("Nuevo/Nuevo.vst3", "1.0"),
-                                           { { "Nuevo/Nuevo.vst3/Contents/x86_64-win/Nuevo.vst3", juce::String::repeatedString ("x", 8 * copia::tamanoBloque) } }),
-                      0);
-    juce::MemoryBlock datos;
-    zip.loadFileAsData (datos);
+    const auto datos = paqueteGrande();
 
     prueba::Servidor servidor;
     auto r = Respuesta::datos (datos);
@@ -539,12 +546,7 @@ TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
 // try, the bar goes on from the bytes already in, and the package installs.
 TEST_F (InstalarDesdeLaVentana, UnCorteSeReintentaDesdeLoQueLlego)
 {
-    const auto zip = s.carpeta / "Nuevo-1.0.zip";
-    prueba::crearZip (zip, prueba::juntar (prueba::entradasBundle ("Nuevo/Nuevo.vst3", "1.0"),
-                                           { { "Nuevo/Nuevo.vst3/Contents/x86_64-win/Nuevo.vst3", juce::String::repeatedString ("x", 8 * copia::tamanoBloque) } }),
-                      0);
-    juce::MemoryBlock datos;
-    zip.loadFileAsData (datos);
+    const auto datos = paqueteGrande();
 
     prueba::Servidor servidor;
     auto r = Respuesta::datos (datos);

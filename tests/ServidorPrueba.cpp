@@ -71,6 +71,12 @@ namespace prueba
         cuerpos[ruta] = std::move (cuerpo);
     }
 
+    void Servidor::cortar (const juce::String& ruta, std::vector<juce::int64> cortes)
+    {
+        std::lock_guard<std::mutex> l (candado);
+        rutas[ruta].cortes = std::move (cortes);
+    }
+
     juce::String Servidor::direccion (const juce::String& ruta) const
     {
         return "http://127.0.0.1:" + juce::String (numeroPuerto) + ruta;

@@ -49,6 +49,9 @@ namespace prueba
         ~Servidor() override;
 
         void poner (const juce::String& ruta, Respuesta r);
+
+        // New cuts for a path's answer, its body untouched.
+        void cortar (const juce::String& ruta, std::vector<juce::int64> cortes);
         juce::String direccion (const juce::String& ruta = "/") const;
         int puerto() const { return numeroPuerto; }
         int peticiones (const juce::String& ruta) const;

@@ -22,7 +22,7 @@ namespace
     {
         f.getParentDirectory().createDirectory();
         juce::FileOutputStream salida (f);
-        std::vector<uint64_t> bloque (8192);   // 64 KiB
+        std::vector<uint64_t> bloque (8192); // 64 KiB
         const juce::String relleno ("juce::AudioProcessor::processBlock ");
 
         for (int i = 0; i < megasPorGrande * 16; ++i)
@@ -68,7 +68,8 @@ namespace
         {
             const auto bundle = i % 2 == 0 ? "Banco.vst3" : "Banco.aaxplugin";
             escribirPequeno (fuente.getChildFile (juce::String (bundle) + "/Contents/Resources/Presets/"
-                                                  + juce::String (i % 40) + "/preset" + juce::String (i) + ".xml"), azar);
+                                                  + juce::String (i % 40) + "/preset" + juce::String (i) + ".xml"),
+                             azar);
         }
 
         const auto zip = carpeta.getChildFile ("Banco-1.0.0.zip");
@@ -89,7 +90,7 @@ bool medirInstalacion (int rondas)
 
     if (zip == juce::File())
     {
-        std::printf ("1. Install throughput: could not build the package (is zip installed?)\n\n");
+        std::printf ("Install throughput: could not build the package (is zip installed?)\n\n");
         return false;
     }
 
@@ -109,16 +110,14 @@ bool medirInstalacion (int rondas)
     juce::String fallo;
 
     // Both sides replace an installed copy, and neither finds its work folder.
-    const auto preparar = [&]
-    {
+    const auto preparar = [&] {
         trabajo.deleteRecursively();
         otra.deleteRecursively();
         otra.createDirectory();
         std::system ("sync");
     };
 
-    const auto nuestra = [&]
-    {
+    const auto nuestra = [&] {
         const auto r = instalarPlugins ({ plugin }, servidor.direccion ("/"), trabajo, { s.vst3, s.aax }).resultado;
         if (r.failed())
             fallo = r.getErrorMessage();
@@ -138,8 +137,7 @@ bool medirInstalacion (int rondas)
     archivoGuion.replaceWithText (guion, false, false, "\n");
     const auto orden = "bash '" + archivoGuion.getFullPathName() + "'";
 
-    const auto herramientas = [&]
-    {
+    const auto herramientas = [&] {
         if (std::system (orden.toRawUTF8()) != 0)
             fallo = "curl, unzip or cp failed";
     };
@@ -148,11 +146,11 @@ bool medirInstalacion (int rondas)
 
     if (fallo.isNotEmpty())
     {
-        std::printf ("1. Install throughput: %s\n\n", fallo.toRawUTF8());
+        std::printf ("Install throughput: %s\n\n", fallo.toRawUTF8());
         return false;
     }
 
-    const auto titulo = "1. Install throughput: one package of " + juce::String (juce::roundToInt (zip.getSize() / 1.0e6))
+    const auto titulo = "Install throughput: one package of " + juce::String (juce::roundToInt (zip.getSize() / 1.0e6))
                         + " MB (" + juce::String (archivosGrandes) + " large files, " + juce::String (archivosPequenos)
                         + " small ones; VST3 + AAX) over loopback HTTP, median of " + juce::String (rondas);
     return medida::informar (titulo, "instalarPlugins", a, "curl -o + unzip + cp -r", b, 0.8);

@@ -308,8 +308,7 @@ namespace escena
         else
             app = std::make_unique<AppPrograma> (catalogo, observador);
 
-        // Only once the application object exists: the display connection
-        // is set up for a standalone application then.
+        // The pointer away from the window, as when the user works elsewhere.
         juce::Desktop::setMousePosition ({ 1, 1 });
 
         if (app->initialiseApp())

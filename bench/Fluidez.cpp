@@ -157,6 +157,7 @@ bool medirFluidez (int rondas)
 {
     rondas = juce::jmax (1, rondas / 3);
     bool cumple = true;
+    prueba::Sandbox s;
 
     {
         const auto f = medida::hijo ("fluidez", {});
@@ -167,13 +168,11 @@ bool medirFluidez (int rondas)
 
     for (const auto lado : { 1000, 2000 })
     {
-        prueba::Sandbox s;
         const auto alto = lado == 1000 ? 500 : 2000;
-        const auto catalogo = escena::conFotosEnCache (s.carpeta.raiz, escena::tarjetas, lado, alto);
+        const auto catalogo = escena::conFotosEnCache (s.carpeta / juce::String (lado), escena::tarjetas, lado, alto);
         cumple &= medirCaso (rondas, escena::tarjetas, "with their " + juce::String (lado) + " x " + juce::String (alto) + " pictures (cached)", catalogo);
     }
 
-    prueba::Sandbox s;
-    cumple &= medirCaso (rondas, 2000, "without pictures", escena::sinFotos (s.carpeta.raiz, 2000));
+    cumple &= medirCaso (rondas, 2000, "without pictures", escena::sinFotos (s.carpeta / "sinFotos", 2000));
     return cumple;
 }

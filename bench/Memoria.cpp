@@ -24,6 +24,10 @@ namespace
 // what card 0 keeps of its picture and how many cards hold one.
 int hijoMemoria (const medida::Valores& v)
 {
+    // The program's window only.
+    if (v.texto ("catalogo").isEmpty())
+        return 2;
+
     const auto n = (int) v.numero ("plugins", 0);
     const auto fotos = (int) v.numero ("fotos", 0);
     medida::Valores r;

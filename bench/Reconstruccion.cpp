@@ -13,6 +13,10 @@
 // list (reconstruccion, reconstruccionMayor).
 int hijoReconstruccion (const medida::Valores& v)
 {
+    // The program's window only.
+    if (v.texto ("catalogo").isEmpty())
+        return 2;
+
     const auto n = (int) v.numero ("plugins", 0);
     const auto rondas = (int) v.numero ("rondas", 1);
     std::vector<double> refrescos, reconstrucciones;

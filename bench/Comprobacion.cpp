@@ -11,7 +11,7 @@ bool medirComprobacion (int rondas)
     constexpr int n = 2000;
     prueba::CarpetaTemporal t;
     const auto vst3 = t / "VST3";
-    const auto aax = t / "AAX";   // no AAX bundles: one existence test per installed plugin
+    const auto aax = t / "AAX"; // no AAX bundles: one existence test per installed plugin
     const auto archivoCatalogo = t / "catalogo.json";
     prueba::escribir (archivoCatalogo, medida::catalogo (n, true));
 
@@ -27,21 +27,20 @@ bool medirComprobacion (int rondas)
 
     size_t cuenta = 0;
 
-    const auto nuestra = [&]
-    {
+    const auto nuestra = [&] {
         auto catalogo = gestor::leerCatalogo (gestor::analizarCatalogo (gestor::leerTextoCatalogo (archivoCatalogo.getFullPathName())),
                                               "Windows");
         catalogo.detectarInstaladas (vst3, aax);
         cuenta += (size_t) catalogo.plugins.size() + (size_t) catalogo.plugins.getLast().versionInstalada.length();
     };
 
-    const auto suelo = [&]
-    {
+    const auto suelo = [&] {
         for (const auto& f : leidos)
             cuenta += (size_t) f.loadFileAsString().length();
     };
 
-    const auto [a, b] = medida::alternar (rondas, [] {}, nuestra, suelo);
+    const auto [a, b] = medida::alternar (
+        rondas, [] {}, nuestra, suelo);
 
     // Where the time goes, each step alone.
     const auto texto = gestor::leerTextoCatalogo (archivoCatalogo.getFullPathName());
@@ -71,11 +70,11 @@ bool medirComprobacion (int rondas)
         pasos[4].push_back (medida::ahora() - t6);
     }
 
-    std::printf ("2. Check cost, by step (medians): read %.1f ms, parse %.1f ms (juce::JSON::parse alone %.1f ms), build %.1f ms, detect %.1f ms\n",
+    std::printf ("Check cost, by step (medians): read %.1f ms, parse %.1f ms (juce::JSON::parse alone %.1f ms), build %.1f ms, detect %.1f ms\n",
                  medida::mediana (pasos[0]) * 1000.0, medida::mediana (pasos[1]) * 1000.0, medida::mediana (pasos[4]) * 1000.0,
                  medida::mediana (pasos[2]) * 1000.0, medida::mediana (pasos[3]) * 1000.0);
 
-    return medida::informar ("2. Check cost: catalogue of " + juce::String (n) + " plugins read and "
+    return medida::informar ("Check cost: catalogue of " + juce::String (n) + " plugins read and "
                                  + juce::String (n) + " bundles detected, median of " + juce::String (rondas)
                                  + (cuenta > 0 ? "" : " "),
                              "analizar + leer + detectarInstaladas", a, "reading the same files", b, 1.5);

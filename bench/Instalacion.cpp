@@ -22,7 +22,7 @@ bool medirInstalacion (int rondas)
 
     if (zip == juce::File())
     {
-        std::printf ("1. Install throughput: could not build the package (is zip installed?)\n\n");
+        std::printf ("Install throughput: could not build the package (is zip installed?)\n\n");
         return false;
     }
 
@@ -42,16 +42,14 @@ bool medirInstalacion (int rondas)
     juce::String fallo;
 
     // Both sides replace an installed copy, and neither finds its work folder.
-    const auto preparar = [&]
-    {
+    const auto preparar = [&] {
         trabajo.deleteRecursively();
         otra.deleteRecursively();
         otra.createDirectory();
         std::system ("sync");
     };
 
-    const auto nuestra = [&]
-    {
+    const auto nuestra = [&] {
         const auto r = instalarPlugins ({ plugin }, servidor.direccion ("/"), trabajo, { s.vst3, s.aax }).resultado;
         if (r.failed())
             fallo = r.getErrorMessage();
@@ -71,8 +69,7 @@ bool medirInstalacion (int rondas)
     archivoGuion.replaceWithText (guion, false, false, "\n");
     const auto orden = "bash '" + archivoGuion.getFullPathName() + "'";
 
-    const auto herramientas = [&]
-    {
+    const auto herramientas = [&] {
         if (std::system (orden.toRawUTF8()) != 0)
             fallo = "curl, unzip or cp failed";
     };
@@ -81,11 +78,11 @@ bool medirInstalacion (int rondas)
 
     if (fallo.isNotEmpty())
     {
-        std::printf ("1. Install throughput: %s\n\n", fallo.toRawUTF8());
+        std::printf ("Install throughput: %s\n\n", fallo.toRawUTF8());
         return false;
     }
 
-    const auto titulo = "1. Install throughput: one package of " + juce::String (juce::roundToInt (zip.getSize() / 1.0e6))
+    const auto titulo = "Install throughput: one package of " + juce::String (juce::roundToInt (zip.getSize() / 1.0e6))
                         + " MB (" + juce::String (forma.grandes) + " large files, " + juce::String (forma.pequenos)
                         + " small ones; VST3 + AAX) over loopback HTTP, median of " + juce::String (rondas);
     return medida::informar (titulo, "instalarPlugins", a, "curl -o + unzip + cp -r", b, 0.8);

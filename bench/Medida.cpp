@@ -1,7 +1,8 @@
 #include "Medida.h"
+#include <cmath>
+#include "ui/Configuracion.h"
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 
 namespace medida
@@ -15,7 +16,12 @@ namespace medida
     {
         std::sort (valores.begin(), valores.end());
         const auto n = valores.size();
-        return n == 0 ? 0.0 : (n % 2 == 1 ? valores[n / 2] : (valores[n / 2 - 1] + valores[n / 2]) / 2.0);
+        return n == 0 ? sinMedida : (n % 2 == 1 ? valores[n / 2] : (valores[n / 2 - 1] + valores[n / 2]) / 2.0);
+    }
+
+    double maximo (const std::vector<double>& valores)
+    {
+        return valores.empty() ? sinMedida : *std::max_element (valores.begin(), valores.end());
     }
 
     std::pair<double, double> alternar (int rondas,
@@ -44,15 +50,42 @@ namespace medida
 
     static juce::String numero (double v, const juce::String& unidad)
     {
+        if (v >= sinMedida)
+            return "none (a run did not finish)";
+
         if (unidad == "s")
             return v < 1.0 ? juce::String (v * 1000.0, 1) + " ms" : juce::String (v, 2) + " s";
 
         return juce::String (v, 1) + " " + unidad;
     }
 
+    static juce::String columna (const juce::String& nombre)
+    {
+        return "    " + nombre.paddedRight (' ', 44);
+    }
+
     juce::String linea (const juce::String& nombre, double valor, const juce::String& unidad)
     {
-        return "    " + nombre.paddedRight (' ', 40) + numero (valor, unidad);
+        return columna (nombre) + numero (valor, unidad);
+    }
+
+    juce::String linea (const juce::String& nombre, const juce::String& texto)
+    {
+        return columna (nombre) + texto;
+    }
+
+    static bool imprimir (juce::String texto, bool cumple, const juce::String& objetivo, const juce::StringArray& referencias)
+    {
+        if (objetivo.isNotEmpty())
+            texto << "   (target " << objetivo << ": " << (cumple ? "met" : "MISSED") << ")";
+
+        for (const auto& r : referencias)
+            texto << "\n"
+                  << r;
+
+        std::printf ("%s\n\n", texto.toRawUTF8());
+        std::fflush (stdout);
+        return cumple;
     }
 
     bool informar (const juce::String& titulo,
@@ -61,24 +94,28 @@ namespace medida
                    double objetivo, const juce::String& unidad,
                    const juce::StringArray& referencias)
     {
-        const auto razon = b > 0.0 ? a / b : 0.0;
+        const auto razon = a >= sinMedida ? sinMedida : (b > 0.0 ? a / b : 0.0);
         const bool cumple = objetivo <= 0.0 || razon <= objetivo;
 
         juce::String texto;
         texto << titulo << "\n"
-              << "    " << nombreA.paddedRight (' ', 40) << numero (a, unidad) << "\n"
-              << "    " << nombreB.paddedRight (' ', 40) << numero (b, unidad) << "\n"
-              << "    " << juce::String ("ratio").paddedRight (' ', 40) << juce::String (razon, 2);
+              << linea (nombreA, a, unidad) << "\n"
+              << linea (nombreB, b, unidad) << "\n"
+              << columna ("ratio") << (razon >= sinMedida ? juce::String ("none") : juce::String (razon, 2));
 
-        if (objetivo > 0.0)
-            texto << "   (target <= " << juce::String (objetivo, std::abs (objetivo * 10.0 - std::round (objetivo * 10.0)) < 1.0e-9 ? 1 : 2) << ": " << (cumple ? "met" : "MISSED") << ")";
+        return imprimir (texto, cumple, objetivo > 0.0 ? "<= " + juce::String (objetivo, std::abs (objetivo * 10.0 - std::round (objetivo * 10.0)) < 1.0e-9 ? 1 : 2) : juce::String(), referencias);
+    }
 
-        for (const auto& r : referencias)
-            texto << "\n" << r;
+    bool informarValor (const juce::String& titulo, const juce::String& nombre, double valor,
+                        double techo, const juce::String& unidad, const juce::StringArray& referencias)
+    {
+        return imprimir (titulo + "\n" + linea (nombre, valor, unidad), valor <= techo,
+                         "<= " + numero (techo, unidad), referencias);
+    }
 
-        std::printf ("%s\n\n", texto.toRawUTF8());
-        std::fflush (stdout);
-        return cumple;
+    juce::String version()
+    {
+        return configuracion::version;
     }
 
     juce::String imagen (int i)
@@ -90,7 +127,8 @@ namespace medida
     {
         static const char* colores[] = { "#d7b579", "#93a7b8", "#f04a5e", "#7fc29b" };
         juce::MemoryOutputStream texto;
-        texto << "{\n  \"gestor\": { \"version\": \"1.1.0\", \"sistemas\": { \"Windows\": { \"archivo\": \"Vorquelindra-1.1.0.zip\" } } },\n"
+        texto << "{\n  \"gestor\": { \"version\": \"" << version() << "\", \"sistemas\": { \"Windows\": { \"archivo\": \"Vorquelindra-"
+              << version() << ".zip\" } } },\n"
               << "  \"plugins\": [\n";
 
         for (int i = 0; i < n; ++i)
@@ -108,7 +146,7 @@ namespace medida
                   << "      },\n"
                   << "      \"novedades\": [\n"
                   << "        { \"version\": \"1.0.5\", \"es\": \"Sincronía con el tempo del DAW\", \"en\": \"Sync to the DAW's tempo\" },\n"
-                  << "        { \"version\": \"1.1.0\", \"es\": \"Nuevo modo ping-pong\", \"en\": \"New ping-pong mode\" }\n"
+                  << "        { \"version\": \"1.2.0\", \"es\": \"Nuevo modo ping-pong\", \"en\": \"New ping-pong mode\" }\n"
                   << "      ] }" << (i + 1 < n ? "," : "") << "\n";
         }
 
@@ -116,23 +154,81 @@ namespace medida
         return texto.toString();
     }
 
-    juce::File programa()
+    Valores Valores::leer (const juce::StringArray& lineas)
     {
-        return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        Valores v;
+
+        for (const auto& l : lineas)
+            if (l.containsChar ('='))
+                v.con (l.upToFirstOccurrenceOf ("=", false, false).trim(), l.fromFirstOccurrenceOf ("=", false, false).trim());
+
+        return v;
     }
 
-    juce::String ejecutar (const juce::StringArray& argumentos, int maximoMs)
+    Valores& Valores::con (const juce::String& nombre, const juce::String& valor)
     {
-        juce::StringArray orden { programa().getFullPathName() };
-        orden.addArray (argumentos);
+        pares.set (nombre, valor);
+        return *this;
+    }
 
-        juce::ChildProcess hijo;
+    Valores& Valores::con (const juce::String& nombre, double valor)
+    {
+        return con (nombre, juce::String (valor, 9));
+    }
 
-        if (! hijo.start (orden, juce::ChildProcess::wantStdOut))
-            return {};
+    bool Valores::hay (const juce::String& nombre) const
+    {
+        return pares.containsKey (nombre);
+    }
 
-        auto salida = hijo.readAllProcessOutput();
-        hijo.waitForProcessToFinish (maximoMs);
-        return salida;
+    juce::String Valores::texto (const juce::String& nombre) const
+    {
+        return pares[nombre];
+    }
+
+    double Valores::numero (const juce::String& nombre, double siFalta) const
+    {
+        return hay (nombre) ? texto (nombre).getDoubleValue() : siFalta;
+    }
+
+    juce::StringArray Valores::comoArgumentos() const
+    {
+        juce::StringArray a;
+
+        for (int i = 0; i < pares.size(); ++i)
+            a.add (pares.getAllKeys()[i] + "=" + pares.getAllValues()[i]);
+
+        return a;
+    }
+
+    void reportar (const juce::String& nombre, double valor)
+    {
+        std::printf ("%s=%.9f\n", nombre.toRawUTF8(), valor);
+        std::fflush (stdout);
+    }
+
+    HijoEnCurso::HijoEnCurso (const juce::String& nombre, const Valores& argumentos)
+    {
+        juce::StringArray orden { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "hijo", nombre };
+        orden.addArray (argumentos.comoArgumentos());
+        proceso.start (orden, juce::ChildProcess::wantStdOut);
+    }
+
+    Valores HijoEnCurso::esperar (int maximoMs)
+    {
+        const auto salida = proceso.readAllProcessOutput();
+        proceso.waitForProcessToFinish (maximoMs);
+        return Valores::leer (juce::StringArray::fromLines (salida));
+    }
+
+    Valores hijo (const juce::String& nombre, const Valores& argumentos, int maximoMs)
+    {
+        return HijoEnCurso (nombre, argumentos).esperar (maximoMs);
+    }
+
+    int entero (const char* variable, int porDefecto)
+    {
+        const auto v = juce::SystemStats::getEnvironmentVariable (variable, {}).getIntValue();
+        return v > 0 ? v : porDefecto;
     }
 }

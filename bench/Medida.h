@@ -1,17 +1,18 @@
 #pragma once
 
-#include "gestor/Catalogo.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
 
-// What every figure shares: a clock, side-by-side timing and the printed form.
+// What every figure shares: a clock, side-by-side timing, the printed form,
+// and the name=value lines a parent and its child processes talk in.
 namespace medida
 {
     // Seconds on the system's monotonic clock, the same in every process.
     double ahora();
 
     double mediana (std::vector<double> valores);
+    double maximo (const std::vector<double>& valores);
 
     // Times a and b in turns (a, b, a, b...), after one untimed run of each, so
     // that the shared machine's load falls on both alike. preparar runs untimed
@@ -21,8 +22,8 @@ namespace medida
                                         const std::function<void()>& a,
                                         const std::function<void()>& b);
 
-    // One figure: its title, the two sides and their ratio against a target
-    // (objetivo <= 0: no target), then any reference lines (see linea).
+    // One figure: what it times, the two sides and their ratio against a
+    // target (objetivo <= 0: no target), then any reference lines (see linea).
     // Returns whether the target holds.
     bool informar (const juce::String& titulo,
                    const juce::String& nombreA, double a,
@@ -30,35 +31,72 @@ namespace medida
                    double objetivo, const juce::String& unidad = "s",
                    const juce::StringArray& referencias = {});
 
+    // One figure against a fixed ceiling in its own unit.
+    bool informarValor (const juce::String& titulo, const juce::String& nombre, double valor,
+                        double techo, const juce::String& unidad = "s",
+                        const juce::StringArray& referencias = {});
+
     // A reference line under a figure, in its layout: shown, never judged.
     juce::String linea (const juce::String& nombre, double valor, const juce::String& unidad = "s");
+    juce::String linea (const juce::String& nombre, const juce::String& texto);
+
+    // One frame at 60 Hz, the yardstick of the window's figures.
+    constexpr double cuadro = 1.0 / 60.0;
+
+    // Stands for a measurement a run could not make (its child did not
+    // finish): larger than any target, so that it never passes for a good one.
+    constexpr double sinMedida = 1e9;
+
+    // The program's version, as the build sets it.
+    juce::String version();
 
     // A catalogue document of n plugins ("Plugin0000"...), each with a bundle
-    // of the same name and, when given, a picture address per plugin.
+    // of the same name and, when given, a picture address per plugin. The
+    // manager it offers is the running one: no new-manager button.
     juce::String catalogo (int n, bool conImagen);
 
     // The picture address of plugin i in catalogo().
     juce::String imagen (int i);
 
-    // This program, to start again in another mode.
-    juce::File programa();
+    // Named values: a child's arguments ("nombre=valor" each) and the lines
+    // it prints (the same form, one a line). Anything else is ignored.
+    class Valores
+    {
+    public:
+        Valores() = default;
+        static Valores leer (const juce::StringArray& lineas);
 
-    // Runs this program with the arguments and returns what it printed.
-    juce::String ejecutar (const juce::StringArray& argumentos, int maximoMs = 600000);
+        Valores& con (const juce::String& nombre, const juce::String& valor);
+        Valores& con (const juce::String& nombre, double valor);
+
+        bool hay (const juce::String& nombre) const;
+        juce::String texto (const juce::String& nombre) const;
+
+        // The value as a number; siFalta when the child never printed it.
+        double numero (const juce::String& nombre, double siFalta = sinMedida) const;
+
+        // "nombre=valor" each, as a child's arguments.
+        juce::StringArray comoArgumentos() const;
+
+    private:
+        juce::StringPairArray pares { false };
+    };
+
+    // Prints one result line of a child: nombre=valor.
+    void reportar (const juce::String& nombre, double valor);
+
+    // Runs this program as the named child (see main.cpp) with those values
+    // as its arguments, and reads what it reported. Waits up to maximoMs.
+    Valores hijo (const juce::String& nombre, const Valores& argumentos, int maximoMs = 600000);
+
+    // The same, started now and read later: for children that run at once.
+    struct HijoEnCurso
+    {
+        HijoEnCurso (const juce::String& nombre, const Valores& argumentos);
+        Valores esperar (int maximoMs = 600000);
+        juce::ChildProcess proceso;
+    };
+
+    // An environment variable as a whole number above 0, else porDefecto.
+    int entero (const char* variable, int porDefecto);
 }
-
-// The figures. Each prints its result and returns whether its target holds.
-bool medirInstalacion (int rondas);
-bool medirComprobacion (int rondas);
-bool medirVentana (int rondas);
-bool medirMemoria();
-bool medirCatalogo (int rondas);
-bool medirReanudacion (int rondas);
-bool medirLocal (int rondas);
-
-// Modes of a child process, started by the figures above.
-int hijoArranque (const juce::String& que, const juce::String& catalogo);
-int hijoMemoria (const juce::String& catalogo, int n, bool cacheLlena);
-int hijoFluidez (const juce::String& catalogo, int n, int cache, double llegada, double desplazamiento);
-int hijoReconstruccion (const juce::String& catalogo, int n);
-int hijoReposo (const juce::String& que, const juce::String& catalogo, double segundos, double inicio);

@@ -1,9 +1,59 @@
-// medir: every benchmark figure, each measured side by side in one run.
-//   medir [instalacion] [comprobacion] [ventana] [memoria] [catalogo]   (none: all five)
+// medir: the benchmark figures, each measured side by side in one run.
+//   medir [figure or group ...]    (none: every figure, in the table's order)
+//   medir hijo FIGURE name=value ...   a figure's child process (the figures start these)
 // Needs a display for the window figures (scripts/bench.sh runs it under Xvfb).
 #include "Medida.h"
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+
+// Each figure's file defines its medir function (prints its results, returns
+// whether every target holds) and, when it starts child processes of its
+// own, their entry (takes the name=value arguments, prints name=value lines).
+bool medirInstalacion (int rondas);
+bool medirComprobacion (int rondas);
+bool medirArranque (int rondas);
+int hijoArranque (const medida::Valores&);
+bool medirFotos (int rondas);
+bool medirFluidez (int rondas);
+int hijoFluidez (const medida::Valores&);
+bool medirReconstruccion (int rondas);
+int hijoReconstruccion (const medida::Valores&);
+bool medirReposo (int rondas);
+int hijoReposo (const medida::Valores&);
+bool medirMemoria (int rondas);
+int hijoMemoria (const medida::Valores&);
+bool medirCatalogo (int rondas);
+bool medirReanudacion (int rondas);
+bool medirLocal (int rondas);
+
+namespace
+{
+    struct Figura
+    {
+        const char* nombre;
+        const char* grupo; // a name that runs several figures; may be empty
+        bool (*medir) (int rondas);
+        int (*hijo) (const medida::Valores&); // nullptr: starts no child of its own
+        const char* variableRondas;           // the environment variable that sets rondas
+        int rondasPorDefecto;
+    };
+
+    // A new figure: its file, its functions declared above, and one row here.
+    const Figura figuras[] = {
+        { "instalacion", "", medirInstalacion, nullptr, "RONDAS_INSTALACION", 5 },
+        { "comprobacion", "", medirComprobacion, nullptr, "RONDAS_COMPROBACION", 41 },
+        { "arranque", "ventana", medirArranque, hijoArranque, "RONDAS_VENTANA", 9 },
+        { "fotos", "ventana", medirFotos, nullptr, "RONDAS_VENTANA", 9 },
+        { "fluidez", "ventana", medirFluidez, hijoFluidez, "RONDAS_VENTANA", 9 },
+        { "reconstruccion", "ventana", medirReconstruccion, hijoReconstruccion, "RONDAS_VENTANA", 9 },
+        { "reposo", "ventana", medirReposo, hijoReposo, "RONDAS_REPOSO", 5 },
+        { "memoria", "", medirMemoria, hijoMemoria, "RONDAS_MEMORIA", 5 },
+        { "catalogo", "", medirCatalogo, nullptr, "RONDAS_CATALOGO", 3 },
+        { "reanudacion", "descargas", medirReanudacion, nullptr, "RONDAS_REANUDACION", 3 },
+        { "local", "descargas", medirLocal, nullptr, "RONDAS_LOCAL", 3 },
+    };
+}
 
 int main (int argc, char** argv)
 {
@@ -14,48 +64,43 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         argumentos.add (juce::String::fromUTF8 (argv[i]));
 
-    if (argumentos[0] == "arranque")
-        return hijoArranque (argumentos[1], argumentos[2]);
-
-    if (argumentos[0] == "memoria-hijo")
-        return hijoMemoria (argumentos[1], argumentos[2].getIntValue() > 0 ? argumentos[2].getIntValue() : 200, argumentos[3] == "cache");
-
-    if (argumentos[0] == "fluidez")
-        return hijoFluidez (argumentos[1], argumentos[2].getIntValue(), argumentos[3].getIntValue(),
-                               argumentos[4].getDoubleValue(), argumentos[5].getDoubleValue());
-
-    if (argumentos[0] == "reconstruccion")
-        return hijoReconstruccion (argumentos[1], argumentos[2].getIntValue());
-
-    if (argumentos[0] == "reposo")
-        return hijoReposo (argumentos[1], argumentos[2], argumentos[3].getDoubleValue(), argumentos[4].getDoubleValue());
-
-    if (argumentos.isEmpty())
-        argumentos = { "instalacion", "comprobacion", "ventana", "memoria", "catalogo", "reanudacion", "local" };
-
-    const auto rondas = [] (const char* variable, int porDefecto)
+    if (argumentos[0] == "hijo")
     {
-        const auto v = juce::SystemStats::getEnvironmentVariable (variable, {}).getIntValue();
-        return v > 0 ? v : porDefecto;
-    };
+        for (const auto& f : figuras)
+            if (f.hijo != nullptr && argumentos[1] == f.nombre)
+                return f.hijo (medida::Valores::leer (juce::StringArray (argumentos.begin() + 2, argumentos.size() - 2)));
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    bool todo = true;
+        std::fprintf (stderr, "no such child: %s\n", argumentos[1].toRawUTF8());
+        return 2;
+    }
 
-    for (const auto& figura : argumentos)
+    for (const auto& a : argumentos)
     {
-        if (figura == "instalacion")       todo &= medirInstalacion (rondas ("RONDAS_INSTALACION", 5));
-        else if (figura == "comprobacion") todo &= medirComprobacion (rondas ("RONDAS_COMPROBACION", 41));
-        else if (figura == "ventana")      todo &= medirVentana (rondas ("RONDAS_VENTANA", 9));
-        else if (figura == "memoria")      todo &= medirMemoria();
-        else if (figura == "catalogo")     todo &= medirCatalogo (rondas ("RONDAS_CATALOGO", 3));
-        else if (figura == "reanudacion")  todo &= medirReanudacion (rondas ("RONDAS_REANUDACION", 3));
-        else if (figura == "local")        todo &= medirLocal (rondas ("RONDAS_LOCAL", 3));
-        else
+        if (std::none_of (std::begin (figuras), std::end (figuras), [&a] (const Figura& f) { return a == f.nombre || a == f.grupo; }))
         {
-            std::fprintf (stderr, "unknown figure: %s\n", figura.toRawUTF8());
+            std::fprintf (stderr, "unknown figure: %s\n", a.toRawUTF8());
             return 2;
         }
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+#if JUCE_DEBUG
+    const char* compilacion = "Debug";
+#else
+    const char* compilacion = "Release";
+#endif
+    std::printf ("Vorquelindra %s, %s build\n\n", medida::version().toRawUTF8(), compilacion);
+    bool todo = true;
+
+    for (const auto& f : figuras)
+    {
+        if (! argumentos.isEmpty() && ! argumentos.contains (f.nombre) && ! (juce::String (f.grupo).isNotEmpty() && argumentos.contains (f.grupo)))
+            continue;
+
+        const auto rondas = medida::entero (f.variableRondas, f.rondasPorDefecto);
+        std::printf ("=== %s (%s=%d)\n\n", f.nombre, f.variableRondas, rondas);
+        std::fflush (stdout);
+        todo &= f.medir (rondas);
     }
 
     std::printf ("%s\n", todo ? "Every target met." : "Some target MISSED (see above).");

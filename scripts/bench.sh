@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (build-bench/, Release) and prints every figure with its
-# target: install throughput, check cost, window, memory, catalogue parse at
-# the size cap. Each figure is a
-# ratio of two things measured in turns in the same run, as the machine is
-# shared. Usage: bench.sh [instalacion] [comprobacion] [ventana] [memoria] [catalogo]
-# Rounds: RONDAS_INSTALACION (5), RONDAS_COMPROBACION (41), RONDAS_VENTANA (9),
-# RONDAS_CATALOGO (3). Idle CPU is measured over SEGUNDOS_REPOSO seconds (10), in
-# RONDAS_REPOSO (5) runs with both windows open at once.
+# Builds the benchmarks (build-bench/, Release) and prints every figure: what
+# it times, its value or the ratio of two things measured in turns in the same
+# run (the machine is shared), its target and whether it is met. One file per
+# figure in bench/, listed in the table of bench/main.cpp.
+# Usage: bench.sh [FIGURE or GROUP ...]   (none: all)
+#   instalacion comprobacion arranque fotos fluidez reconstruccion reposo memoria catalogo
+#   reanudacion local
+#   ventana = arranque fotos fluidez reconstruccion reposo; descargas = reanudacion local
+# Rounds: RONDAS_INSTALACION (5), RONDAS_COMPROBACION (41), RONDAS_VENTANA (9;
+# fotos and fluidez take a third), RONDAS_MEMORIA (5 starts each way),
+# RONDAS_CATALOGO (3), RONDAS_REANUDACION (3), RONDAS_LOCAL (3). Idle CPU is
+# measured over SEGUNDOS_REPOSO seconds (10),
+# in RONDAS_REPOSO (5) runs with both windows open at once.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh" curl unzip zip

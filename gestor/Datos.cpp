@@ -1,4 +1,5 @@
 #include "gestor/Datos.h"
+#include "plataforma/Plataforma.h"
 
 namespace gestor
 {
@@ -13,6 +14,11 @@ namespace gestor
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
             .getChildFile (carpetaFabricante)
             .getChildFile (nombreAplicacion);
+    }
+
+    juce::File carpetaDatosLocales()
+    {
+        return plataforma::carpetaLocalUsuario().getChildFile (carpetaFabricante).getChildFile (nombreAplicacion);
     }
 
     juce::PropertiesFile::Options opcionesAjustes()

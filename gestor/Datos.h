@@ -9,6 +9,10 @@ namespace gestor
     // "Vorquelindra", "Gestor". The picture cache lives in it.
     juce::File carpetaDatos();
 
+    // The same names in the user's data that stays on this machine: kept
+    // downloads live there.
+    juce::File carpetaDatosLocales();
+
     // The settings file: the framework's per-user properties file "Gestor",
     // suffix "settings", in the application-data folder "Vorquelindra".
     juce::PropertiesFile::Options opcionesAjustes();

@@ -42,7 +42,7 @@ namespace instalacion
 
     juce::File carpetaDescargas()
     {
-        return gestor::carpetaDatos().getChildFile ("descargas");
+        return gestor::carpetaDatosLocales().getChildFile ("descargas");
     }
 
     void Traido::soltar() const

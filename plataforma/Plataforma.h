@@ -20,6 +20,11 @@ namespace plataforma
     // All-users program data: "ProgramData", else "C:\ProgramData" (Linux: "/var/opt").
     juce::File carpetaDatosProgramas();
 
+    // This user's data that stays on this machine (large files a roaming
+    // profile must not carry): the local application data (Linux: the
+    // user's application data, as for everything else).
+    juce::File carpetaLocalUsuario();
+
     // Program-files folder (Linux: "/opt").
     juce::File carpetaProgramas();
 

@@ -46,6 +46,11 @@ namespace plataforma
         return juce::File (entorno ("ProgramData", "/var/opt"));
     }
 
+    juce::File carpetaLocalUsuario()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    }
+
     juce::File carpetaProgramas()
     {
         return juce::File (entorno ("ProgramFiles", "/opt"));

@@ -21,6 +21,11 @@ namespace plataforma
         return juce::File (entorno ("ProgramData", "C:\\ProgramData"));
     }
 
+    juce::File carpetaLocalUsuario()
+    {
+        return juce::File::getSpecialLocation (juce::File::windowsLocalAppData);
+    }
+
     juce::File carpetaProgramas()
     {
         return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory);

@@ -24,14 +24,14 @@ namespace prueba
     {
         Respuesta r;
         r.estado = estado;
-        r.cuerpo.append (t.toRawUTF8(), t.getNumBytesAsUTF8());
+        r.cuerpo = std::make_shared<const juce::MemoryBlock> (t.toRawUTF8(), t.getNumBytesAsUTF8());
         return r;
     }
 
     Respuesta Respuesta::datos (const juce::MemoryBlock& m)
     {
         Respuesta r;
-        r.cuerpo = m;
+        r.cuerpo = std::make_shared<const juce::MemoryBlock> (m);
         return r;
     }
 
@@ -62,13 +62,8 @@ namespace prueba
 
     void Servidor::poner (const juce::String& ruta, Respuesta r)
     {
-        // A big body is sent by many answers at once, never copied for each.
-        auto cuerpo = std::make_shared<const juce::MemoryBlock> (std::move (r.cuerpo));
-        r.cuerpo = {};
-
         std::lock_guard<std::mutex> l (candado);
         rutas[ruta] = std::move (r);
-        cuerpos[ruta] = std::move (cuerpo);
     }
 
     void Servidor::cortar (const juce::String& ruta, std::vector<juce::int64> cortes)
@@ -208,25 +203,15 @@ namespace prueba
         const auto ruta = linea.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
 
         Respuesta r;
-        std::shared_ptr<const juce::MemoryBlock> cuerpo;
         {
             std::lock_guard<std::mutex> l (candado);
             ++cuenta[ruta];
             peticionesRecibidas[ruta] = textoPeticion.fromFirstOccurrenceOf ("\r\n", false, false);
             auto i = rutas.find (ruta);
-
-            if (i != rutas.end())
-            {
-                r = i->second;
-                cuerpo = cuerpos[ruta];
-            }
-            else
-            {
-                r = Respuesta::texto ("no encontrado", 404);
-                cuerpo = std::make_shared<const juce::MemoryBlock> (r.cuerpo);
-            }
+            r = i != rutas.end() ? i->second : Respuesta::texto ("no encontrado", 404);
         }
 
+        const auto cuerpo = r.cuerpo;
         const auto total = (juce::int64) cuerpo->getSize();
         auto desde = inicioPedido (textoPeticion, r);
         juce::String cabecera;

@@ -14,7 +14,8 @@ namespace prueba
     struct Respuesta
     {
         int estado = 200;
-        juce::MemoryBlock cuerpo;
+        // Shared, never copied: one big body serves many answers at once.
+        std::shared_ptr<const juce::MemoryBlock> cuerpo = std::make_shared<const juce::MemoryBlock>();
         juce::StringPairArray cabeceras;
         juce::int64 longitudAnunciada = -1;  // -1: the body's own length
         bool sinLongitud = false;            // no Content-Length, close to end the body
@@ -72,8 +73,7 @@ namespace prueba
         juce::StreamingSocket escucha;
         int numeroPuerto = 0;
         mutable std::mutex candado;
-        std::map<juce::String, Respuesta> rutas;   // without their bodies, which are shared:
-        std::map<juce::String, std::shared_ptr<const juce::MemoryBlock>> cuerpos;
+        std::map<juce::String, Respuesta> rutas;
         std::map<juce::String, int> cuenta;
         std::map<juce::String, juce::int64> bytesEnviados;
         std::map<juce::String, juce::String> peticionesRecibidas;

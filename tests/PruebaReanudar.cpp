@@ -209,8 +209,12 @@ namespace
         void preparar (size_t bytesPaquete)
         {
             const auto zip = s.carpeta / "paquete.zip";
-            const prueba::Entradas relleno { { "Eco/relleno.bin", juce::String::repeatedString ("relleno ", (int) bytesPaquete / 8) } };
-            prueba::crearZip (zip, prueba::juntar (prueba::entradasBundle ("Eco/Eco.vst3", "1.1"), relleno), 0);
+            // The test's name inside: tests that share a data folder (Windows'
+            // local application data) never share a package.
+            const auto* caso = ::testing::UnitTest::GetInstance()->current_test_info();
+            const prueba::Entradas propias { { "Eco/relleno.bin", juce::String::repeatedString ("relleno ", (int) bytesPaquete / 8) },
+                                             { "Eco/prueba.txt", juce::String (caso->test_suite_name()) + "." + caso->name() } };
+            prueba::crearZip (zip, prueba::juntar (prueba::entradasBundle ("Eco/Eco.vst3", "1.1"), propias), 0);
             paquete = leer (zip);
             suma = plataforma::sha256 (zip);
         }
@@ -230,6 +234,9 @@ namespace
         }
 
         juce::File guardado() const { return carpetaDescargas().getChildFile (suma + ".zip"); }
+
+        // The kept download of this package, or its validator, is there.
+        bool algoGuardado() const { return guardado().exists() || red::Parcial::en (guardado()).validador.exists(); }
 
         prueba::Sandbox s;
         prueba::Servidor servidor;
@@ -263,8 +270,7 @@ TEST_F (Traidas, TresCortesTresReintentos)
     EXPECT_EQ (ultimo, n);
 
     t.soltar();
-    EXPECT_FALSE (guardado().exists());
-    EXPECT_EQ (carpetaDescargas().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nor its validator";
+    EXPECT_FALSE (algoGuardado()) << "neither the package nor its validator";
 }
 
 // Only the network's failures are tried again; a fourth cut ends the job,
@@ -332,8 +338,7 @@ TEST_F (Traidas, UnaSumaQueNoCoincideTrasSeguirSeRechaza)
 
     const auto t = traer (control);
     EXPECT_EQ (t.resultado.getErrorMessage(), mensajes::sumaDistinta ("Eco-1.1.zip"));
-    EXPECT_FALSE (guardado().exists());
-    EXPECT_EQ (carpetaDescargas().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_FALSE (algoGuardado());
 }
 
 // Without a checksum nothing is kept across runs: the bytes go to the job's
@@ -347,7 +352,7 @@ TEST_F (Traidas, SinSumaNadaSeGuardaYLoLocalNoSeCopia)
     const auto t = traerPaquete (sinSuma, s.carpeta / "trabajo", {});
     ASSERT_TRUE (t.resultado.wasOk());
     EXPECT_EQ (t.archivo, s.carpeta / "trabajo/Eco-1.1.zip");
-    EXPECT_FALSE (carpetaDescargas().exists());
+    EXPECT_FALSE (algoGuardado());
 
     auto local = encargo();
     local.origen = (s.carpeta / "trabajo").getFullPathName();
@@ -378,6 +383,10 @@ TEST_F (Traidas, LasDescargasViejasSeBorran)
     EXPECT_FALSE (vieja.exists());
     EXPECT_TRUE (reciente.exists());
     EXPECT_TRUE (ajena.exists());
+
+    // Windows keeps them in the real local application data: leave none.
+    reciente.deleteFile();
+    ajena.deleteFile();
 }
 
 // The program killed in the middle of a download: the next install fetches

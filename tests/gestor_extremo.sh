@@ -63,7 +63,18 @@ mas_peticiones() { [ "$(peticiones "$1")" -gt "$2" ]; }
 
 ip link set lo up
 tmp=$(mktemp -d)
-trap 'umount "$tmp/temporal" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+# The managers still running hold the temporary volume: they go first.
+limpiar() {
+    local p
+    for p in $( [ -n "${instalado:-}" ] && procesos_de "$instalado"; procesos_de "$programa"); do
+        kill -KILL "$p" 2>/dev/null || true
+    done
+    if mountpoint -q "$tmp/temporal" 2>/dev/null; then
+        hasta 10 umount "$tmp/temporal" 2>/dev/null || true
+    fi
+    rm -rf "$tmp" || true
+}
+trap limpiar EXIT
 
 # A certificate for localhost, and a trust store that holds only it.
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \

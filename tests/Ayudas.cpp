@@ -142,4 +142,17 @@ namespace prueba
         juce::PNGImageFormat().writeImageToStream (imagen, salida);
         return salida.getMemoryBlock();
     }
+
+    void paraVer (const juce::Image& imagen, const juce::String& nombre)
+    {
+        const auto carpeta = plataforma::entorno ("VORQUELINDRA_CAPTURAS", {});
+
+        if (carpeta.isEmpty())
+            return;
+
+        const auto archivo = juce::File (carpeta).getChildFile (nombre + ".png");
+        archivo.deleteFile();
+        juce::FileOutputStream salida (archivo);
+        juce::PNGImageFormat().writeImageToStream (imagen, salida);
+    }
 }

@@ -55,6 +55,10 @@ namespace prueba
     // A small valid PNG picture.
     juce::MemoryBlock png();
 
+    // Kept for a look: when VORQUELINDRA_CAPTURAS names a folder, the picture
+    // goes there as nombre + ".png".
+    void paraVer (const juce::Image& imagen, const juce::String& nombre);
+
     // A VST3 bundle folder with moduleinfo.json and/or Info.plist versions.
     juce::File crearBundle (const juce::File& carpeta, const juce::String& nombre,
                             const juce::String& versionModulo, const juce::String& versionPlist = {});

@@ -384,14 +384,7 @@ TEST_F (FirmadoEnLaVentana, UnCatalogoRechazadoDejaLasTarjetasYDiceElMotivo)
             const auto imagen = v.createComponentSnapshot (v.getLocalBounds(), true, 2.0f);
             EXPECT_COLOR (colorDelEstado (imagen), 0xfff04a5e) << c.nombre << ": the reason in red";
 
-            // Kept for a look: VORQUELINDRA_CAPTURAS names a folder.
-            const auto carpeta = plataforma::entorno ("VORQUELINDRA_CAPTURAS", {});
-
-            if (carpeta.isNotEmpty())
-            {
-                juce::FileOutputStream salida (juce::File (carpeta).getChildFile (juce::String ("rechazo-") + c.nombre + (en ? "-en" : "-es") + ".png"));
-                juce::PNGImageFormat().writeImageToStream (imagen, salida);
-            }
+            prueba::paraVer (imagen, juce::String ("rechazo-") + c.nombre + (en ? "-en" : "-es"));
         }
     }
 

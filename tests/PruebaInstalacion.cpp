@@ -564,12 +564,7 @@ TEST_F (InstalarDesdeLaVentana, UnCorteSeReintentaDesdeLoQueLlego)
     ASSERT_TRUE (prueba::esperar ([&] { return servidor.enviados ("/Nuevo-1.0.zip") >= 6 * copia::tamanoBloque; }));
     EXPECT_TRUE (servidor.ultimaPeticion ("/Nuevo-1.0.zip").contains ("Range: bytes=" + juce::String (3 * copia::tamanoBloque) + "-"));
 
-    // Kept for a look: VORQUELINDRA_CAPTURAS names a folder.
-    if (const auto carpeta = plataforma::entorno ("VORQUELINDRA_CAPTURAS", {}); carpeta.isNotEmpty())
-    {
-        juce::FileOutputStream salida (juce::File (carpeta).getChildFile ("reintento.png"));
-        juce::PNGImageFormat().writeImageToStream (v.createComponentSnapshot (v.getLocalBounds(), true, 1.0f), salida);
-    }
+    prueba::paraVer (v.createComponentSnapshot (v.getLocalBounds(), true, 1.0f), "reintento");
 
     servidor.soltar();
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Installed"); })) << v.estado;

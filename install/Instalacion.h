@@ -37,8 +37,10 @@ namespace instalacion
         }
     };
 
-    // Downloads every package of the list into carpetaTrabajo and unpacks it
-    // into a folder of the job beside the plugin folders (carpetaPreparacion;
+    // Fetches every package of the list (traerPaquete: into carpetaTrabajo, or
+    // the user's kept downloads when its checksum is given; a local package is
+    // read where it lies) and unpacks it into a folder of the job beside the
+    // plugin folders (carpetaPreparacion;
     // the working folder where that cannot be made), and only when all of them
     // are unpacked moves their bundles into the plugin folders, each plugin's
     // bundles as one change. A plugin whose installed bundle a running program

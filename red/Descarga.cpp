@@ -8,9 +8,11 @@ namespace
 {
     // An answer's bytes into destino, from byte desde of the whole (the file
     // then holds exactly desde bytes, or none when desde is 0); total is the
-    // whole's size when known, -1 otherwise.
+    // whole's size when known, -1 otherwise, and progress is then told of
+    // esperados (the catalogue's size; 0: unknown).
     red::ResultadoDescarga recibir (red::Flujo& flujo, const juce::File& destino, juce::int64 desde, juce::int64 total,
-                                    juce::int64 maximo, const red::Control& control, const juce::String& direccion)
+                                    juce::int64 esperados, juce::int64 maximo, const red::Control& control,
+                                    const juce::String& direccion)
     {
         const auto falla = [] (const juce::String& mensaje, bool deRed = false) { return red::ResultadoDescarga { juce::Result::fail (mensaje), deRed }; };
 
@@ -34,8 +36,9 @@ namespace
 
         if (const auto& avance = control.avance)
         {
-            avance (desde, total);
-            recibidos = [&avance, desde, total] (juce::int64 n) { avance (desde + n, total); };
+            const auto de = total >= 0 ? total : esperados;
+            avance (desde, de);
+            recibidos = [&avance, desde, de] (juce::int64 n) { avance (desde + n, de); };
         }
 
         // At most maximo bytes reach the file, even for a moment; a body that
@@ -99,14 +102,8 @@ juce::Result descargar (const juce::URL& direccion,
     if (flujo.entrada == nullptr || (flujo.estado != 0 && flujo.estado != 200))
         return juce::Result::fail (mensajes::http (flujo.estado, textoDireccion));
 
-    // Progress is told of the length the server announced, else of what the catalogue gives.
     const auto total = flujo.longitud > 0 ? flujo.longitud : -1;
-    auto paraAvance = control;
-
-    if (control.avance && total < 0)
-        paraAvance.avance = [&control, esperados] (juce::int64 n, juce::int64) { control.avance (n, esperados); };
-
-    return recibir (flujo, destino, 0, total, maximoDe (limites), paraAvance, textoDireccion).resultado;
+    return recibir (flujo, destino, 0, total, esperados, maximoDe (limites), control, textoDireccion).resultado;
 }
 
 namespace red
@@ -141,9 +138,8 @@ namespace red
         bool escribirValidador (const Parcial& parcial, const juce::String& direccion, const juce::String& validador)
         {
             const auto temporal = parcial.validador.getSiblingFile (parcial.validador.getFileName() + ".nuevo");
-            const auto ok = copia::reemplazarArchivo (temporal, juce::MemoryBlock ((direccion + "\n" + validador + "\n").toRawUTF8(),
-                                                                                   (direccion + "\n" + validador + "\n").getNumBytesAsUTF8()))
-                                .wasOk()
+            const auto texto = direccion + "\n" + validador + "\n";
+            const auto ok = copia::reemplazarArchivo (temporal, juce::MemoryBlock (texto.toRawUTF8(), texto.getNumBytesAsUTF8())).wasOk()
                             && plataforma::sincronizarArchivo (temporal) && plataforma::renombrar (temporal, parcial.validador);
             temporal.deleteFile();
             return ok;
@@ -206,6 +202,14 @@ namespace red
         const auto maximo = maximoDe (limites);
         const auto falla = [] (const juce::String& mensaje, bool deRed) { return ResultadoDescarga { juce::Result::fail (mensaje), deRed }; };
 
+        // What is held is the whole resource: nothing more to fetch.
+        const auto entero = [&control] (juce::int64 tiene) {
+            if (control.avance)
+                control.avance (tiene, tiene);
+
+            return ResultadoDescarga {};
+        };
+
         // A second, clean start when an answer does not fit what is held.
         for (int vuelta = 0; vuelta < 2; ++vuelta)
         {
@@ -220,12 +224,7 @@ namespace red
             }
 
             if (tiene > 0 && tiene == esperados)
-            {
-                if (control.avance)
-                    control.avance (tiene, tiene);
-
-                return {};
-            }
+                return entero (tiene);
 
             const auto pedido = tiene > 0 ? "Range: bytes=" + juce::String (tiene) + "-\r\nIf-Range: " + validador + "\r\n"
                                           : juce::String();
@@ -255,12 +254,7 @@ namespace red
             {
                 // Nothing past what is held: either it is all, or it is not this resource.
                 if (rango && rango->inicio < 0 && rango->total == tiene)
-                {
-                    if (control.avance)
-                        control.avance (tiene, tiene);
-
-                    return {};
-                }
+                    return entero (tiene);
 
                 parcial.borrar();
                 continue;
@@ -279,15 +273,7 @@ namespace red
                 return falla (mensajes::http (flujo.estado, texto), esDeRed (flujo.estado));
             }
 
-            if (total < 0 && esperados > 0)
-                total = -1; // the catalogue's size only guides progress
-
-            auto paraAvance = control;
-
-            if (control.avance && total < 0)
-                paraAvance.avance = [&control, esperados] (juce::int64 n, juce::int64) { control.avance (n, esperados); };
-
-            auto r = recibir (flujo, parcial.datos, desde, total, maximo, paraAvance, texto);
+            auto r = recibir (flujo, parcial.datos, desde, total, esperados, maximo, control, texto);
 
             if (r.resultado.getErrorMessage() == mensajes::descargaDemasiadoGrande (texto))
                 parcial.borrar();

@@ -124,11 +124,8 @@ namespace red
 
     juce::String cabecera (const Flujo& flujo, const juce::String& nombre)
     {
-        for (int i = 0; i < flujo.cabeceras.size(); ++i)
-            if (flujo.cabeceras.getAllKeys()[i].trim().equalsIgnoreCase (nombre))
-                return flujo.cabeceras.getAllValues()[i].trim();
-
-        return {};
+        // JUCE's header pairs compare their keys without letter case.
+        return flujo.cabeceras[nombre].trim();
     }
 
     Flujo abrir (const juce::URL& direccion, Cancelacion* cancelacion, const Limites& limites, const juce::String& cabecerasExtra)

@@ -109,7 +109,7 @@ TEST_F (Reanudaciones, NuncaUnEmpalme)
         const char* nombre;
         std::function<Respuesta()> despues;   // the resource at the second try
         juce::MemoryBlock esperado;
-        juce::int64 enviados;                 // bytes sent over both tries
+        juce::int64 enviados; // bytes sent over both tries; -1: see below
     };
 
     const Caso casos[] = {
@@ -121,14 +121,14 @@ TEST_F (Reanudaciones, NuncaUnEmpalme)
               r.ignorarSiRango = true;
               return r;
           },
-          nuevo, corte + (juce::int64) (tamano - corte) + (juce::int64) tamano },
+          nuevo, -1 },
         { "a range from elsewhere",
           [&] {
               auto r = conRangos (viejo, "\"v1\"");
               r.desfaseRango = 10;
               return r;
           },
-          viejo, corte + (juce::int64) (tamano - corte - 10) + (juce::int64) tamano },
+          viejo, -1 },
         { "a weak validator", [&] { return conRangos (viejo, "W/\"v1\""); }, viejo, corte + (juce::int64) tamano },
         { "no validator at all", [&] { return Respuesta::datos (viejo); }, viejo, corte + (juce::int64) tamano },
     };
@@ -151,7 +151,19 @@ TEST_F (Reanudaciones, NuncaUnEmpalme)
         const auto r = bajar (ruta);
         ASSERT_TRUE (r.resultado.wasOk()) << r.resultado.getErrorMessage();
         EXPECT_EQ (leer (parcial.datos), c.esperado);
-        EXPECT_EQ (servidor.enviados (ruta), c.enviados);
+
+        if (c.enviados >= 0)
+        {
+            EXPECT_EQ (servidor.enviados (ruta), c.enviados);
+            continue;
+        }
+
+        // A ranged answer that does not fit is dropped unread, and how much
+        // of it the server got out first depends on when the client hung up:
+        // what counts is that it was dropped and the whole came after it.
+        EXPECT_EQ (servidor.peticiones (ruta), 3);
+        EXPECT_GE (servidor.enviados (ruta), corte + (juce::int64) tamano);
+        EXPECT_LE (servidor.enviados (ruta), corte + (juce::int64) (tamano - corte) + (juce::int64) tamano);
     }
 }
 

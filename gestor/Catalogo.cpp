@@ -109,4 +109,9 @@ namespace gestor
 
         return catalogo;
     }
+
+    bool esSha256 (const juce::String& texto)
+    {
+        return texto.length() == 64 && texto.containsOnly ("0123456789abcdefABCDEF");
+    }
 }

@@ -68,4 +68,8 @@ namespace gestor
     // Builds the catalogue of one system from the parsed document. Never fails:
     // what is missing takes its default.
     Catalogo leerCatalogo (const juce::var& documento, const juce::String& sistema);
+
+    // A package checksum as the catalogue gives it: 64 hexadecimal digits,
+    // either letter case.
+    bool esSha256 (const juce::String& texto);
 }

@@ -57,7 +57,7 @@ namespace gestor
 
     bool paqueteCompleto (const juce::String& sha256, juce::int64 bytes)
     {
-        return sha256.length() == 64 && sha256.containsOnly ("0123456789abcdefABCDEF") && bytes > 0;
+        return esSha256 (sha256) && bytes > 0;
     }
 
     bool sePuedeInstalar (const Catalogo& catalogo, const Plugin& p)

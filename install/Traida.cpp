@@ -1,5 +1,6 @@
 #include "install/Traida.h"
 #include "install/Suma.h"
+#include "gestor/Catalogo.h"
 #include "gestor/Datos.h"
 #include "red/Descarga.h"
 #include "red/Mensajes.h"
@@ -8,15 +9,10 @@ namespace instalacion
 {
     namespace
     {
-        bool esSuma (const juce::String& texto)
-        {
-            return texto.length() == 64 && texto.containsOnly ("0123456789abcdefABCDEF");
-        }
-
         // Where the bytes go while they arrive.
         red::Parcial parcialDe (const Encargo& e, const juce::File& carpetaTrabajo)
         {
-            if (esSuma (e.sha256))
+            if (gestor::esSha256 (e.sha256))
             {
                 const auto carpeta = carpetaDescargas();
                 carpeta.createDirectory();
@@ -124,7 +120,7 @@ namespace instalacion
             const auto clave = nombre.upToFirstOccurrenceOf (".", false, false);
 
             // Only names this program gives its downloads.
-            if (esSuma (clave) && clave == clave.toLowerCase()
+            if (gestor::esSha256 (clave) && clave == clave.toLowerCase()
                 && (nombre.endsWith (".zip") || nombre.endsWith (".zip.validador") || nombre.endsWith (".zip.validador.nuevo"))
                 && e.getModificationTime() < limite)
                 e.getFile().deleteFile();

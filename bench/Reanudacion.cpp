@@ -7,6 +7,7 @@
 #include "install/Instalacion.h"
 #include "install/Traida.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/ArchivosPropios.h"
 
 using namespace instalacion;
 
@@ -42,7 +43,7 @@ namespace
         void limpiar() const
         {
             trabajo.deleteRecursively();
-            carpetaDescargas().deleteRecursively();
+            plataforma::carpetaDescargas().deleteRecursively();
             std::system ("sync");
         }
 

@@ -4,22 +4,48 @@
 #include "gestor/Datos.h"
 #include "red/Descarga.h"
 #include "red/Mensajes.h"
+#include "plataforma/ArchivosPropios.h"
+#include <optional>
 
 namespace instalacion
 {
     namespace
     {
-        // Where the bytes go while they arrive.
+        // Where the bytes go while they arrive: kept across runs only in a
+        // folder no other account can reach, else in the job's own.
         red::Parcial parcialDe (const Encargo& e, const juce::File& carpetaTrabajo)
         {
-            if (gestor::esSha256 (e.sha256))
-            {
-                const auto carpeta = carpetaDescargas();
-                carpeta.createDirectory();
+            const auto carpeta = plataforma::carpetaDescargas();
+
+            if (gestor::esSha256 (e.sha256) && plataforma::prepararCarpetaPropia (carpeta))
                 return red::Parcial::en (carpeta.getChildFile (e.sha256.toLowerCase() + ".zip"));
-            }
 
             return red::Parcial::en (carpetaTrabajo.getChildFile (e.archivo));
+        }
+
+        // Only names this program gives its kept downloads.
+        bool esDescargaGuardada (const juce::File& f)
+        {
+            const auto nombre = f.getFileName();
+            const auto clave = nombre.upToFirstOccurrenceOf (".", false, false);
+            return gestor::esSha256 (clave) && clave == clave.toLowerCase()
+                   && (nombre.endsWith (".zip") || nombre.endsWith (".zip.validador") || nombre.endsWith (".zip.validador.nuevo"));
+        }
+
+        // The kept downloads in carpeta last changed before antesDe (all of
+        // them without it); links are removed, never followed. True when any went.
+        bool borrarDescargas (const juce::File& carpeta, std::optional<juce::Time> antesDe)
+        {
+            bool alguna = false;
+
+            if (! carpeta.isDirectory())
+                return false;
+
+            for (const auto& e : juce::RangedDirectoryIterator (carpeta, false, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+                if (esDescargaGuardada (e.getFile()) && (! antesDe || e.getModificationTime() < *antesDe))
+                    alguna = e.getFile().deleteFile() || alguna;
+
+            return alguna;
         }
 
         Traido local (const Encargo& e)
@@ -34,11 +60,6 @@ namespace instalacion
 
             return t;
         }
-    }
-
-    juce::File carpetaDescargas()
-    {
-        return gestor::carpetaDatosLocales().getChildFile ("descargas");
     }
 
     void Traido::soltar() const
@@ -83,14 +104,21 @@ namespace instalacion
             if (control.etapa)
                 control.etapa ({ e.etiqueta, intento, reintentos });
 
-            const auto r = red::descargarReanudable (direccion, parcial, control, e.bytes, limites);
+            auto r = red::descargarReanudable (direccion, parcial, control, e.bytes, limites);
+
+            // What other installs left (a kill, a closed window) gives its room
+            // back before it fails this one.
+            if (r.fallo == red::Fallo::discoLleno && parcial.datos.getParentDirectory() == plataforma::carpetaDescargas()
+                && borrarDescargas (plataforma::carpetaDescargas(), std::nullopt))
+                r = red::descargarReanudable (direccion, parcial, control, e.bytes, limites);
 
             if (r.resultado.wasOk())
                 break;
 
-            if (! r.deRed || intento == reintentos || ! control.esperar (pausasReintento[intento]))
+            if (! r.deRed() || intento == reintentos || ! control.esperar (pausasReintento[intento]))
             {
                 t.resultado = r.resultado;
+                t.fallo = r.fallo;
                 return t;
             }
         }
@@ -107,23 +135,10 @@ namespace instalacion
 
     void borrarDescargasViejas()
     {
-        const auto carpeta = carpetaDescargas();
+        borrarDescargas (plataforma::carpetaDescargas(), juce::Time::getCurrentTime() - juce::RelativeTime::days (30));
 
-        if (! carpeta.isDirectory())
-            return;
-
-        const auto limite = juce::Time::getCurrentTime() - juce::RelativeTime::days (30);
-
-        for (const auto& e : juce::RangedDirectoryIterator (carpeta, false, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
-        {
-            const auto nombre = e.getFile().getFileName();
-            const auto clave = nombre.upToFirstOccurrenceOf (".", false, false);
-
-            // Only names this program gives its downloads.
-            if (gestor::esSha256 (clave) && clave == clave.toLowerCase()
-                && (nombre.endsWith (".zip") || nombre.endsWith (".zip.validador") || nombre.endsWith (".zip.validador.nuevo"))
-                && e.getModificationTime() < limite)
-                e.getFile().deleteFile();
-        }
+        // Where earlier versions kept them, in each user's own data: never
+        // used again, so they go whatever their age.
+        borrarDescargas (gestor::carpetaDatosLocales().getChildFile ("descargas"), std::nullopt);
     }
 }

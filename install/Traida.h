@@ -1,5 +1,6 @@
 #pragma once
 
+#include "red/Descarga.h"
 #include "red/Red.h"
 #include <juce_core/juce_core.h>
 
@@ -19,6 +20,7 @@ namespace instalacion
     struct Traido
     {
         juce::Result resultado = juce::Result::ok();
+        red::Fallo fallo = red::Fallo::ninguno; // what kind of download failure, when it was one
         juce::File archivo;
 
         // A download of ours, gone with soltar(); a local package (a
@@ -41,21 +43,23 @@ namespace instalacion
     // The package whole, checked against its catalogue checksum before
     // anything unpacks it ("El paquete NAME no coincide con su sha256 del
     // catálogo", and what was fetched goes). A package from the web whose
-    // checksum the catalogue gives is fetched into a file of this user's
-    // kept until it is installed (named by that checksum), so that what
-    // arrived before a cut, a closed window or a kill is never fetched again;
-    // otherwise into carpetaTrabajo. A transfer that the network cuts or
-    // refuses is tried again after each of pausasReintento (never after an
-    // HTTP 4xx, a checksum that does not match or a full disk), going on from
-    // what arrived; control.etapa is told each try. A local package is read
-    // where it lies: a missing one is "HTTP 0: " + its file address.
+    // checksum the catalogue gives is fetched into a file kept until it is
+    // installed, in plataforma::carpetaDescargas (named by that checksum), so
+    // that what arrived before a cut, a closed window or a kill is never
+    // fetched again; otherwise, or when that folder cannot be trusted
+    // (plataforma::prepararCarpetaPropia), into carpetaTrabajo. A transfer
+    // that the network cuts, refuses or drips under the speed floor is tried
+    // again after each of pausasReintento (never after an HTTP 4xx, a
+    // checksum that does not match or a full disk), going on from what
+    // arrived; control.etapa is told each try. A full disk first takes back
+    // the room of the other kept downloads and, when any went, tries once
+    // more. A local package is read where it lies: a missing one is
+    // "HTTP 0: " + its file address.
     Traido traerPaquete (const Encargo& encargo, const juce::File& carpetaTrabajo, const red::Control& control);
 
-    // The folder of this user's kept downloads.
-    juce::File carpetaDescargas();
-
     // Kept downloads older than a month: a package the catalogue no longer
-    // offers is not kept for ever. Call it while holding
+    // offers is not kept for ever; and any left in the user's own data,
+    // where earlier versions kept them. Call it while holding
     // plataforma::CerrojoInstalacion.
     void borrarDescargasViejas();
 }

@@ -33,6 +33,8 @@ namespace copia
             if (n <= 0)
                 break;
 
+            v.leidos += n;
+
             if (! salida.write (bloque, (size_t) n))
             {
                 v.fallaEscritura = true;

@@ -24,6 +24,7 @@ namespace copia
     struct Volcado
     {
         juce::int64 escritos = 0;
+        juce::int64 leidos = 0;      // read, the piece a failed write refused included
         bool fallaEscritura = false; // the output refused a write
         bool cancelado = false;      // seguir said stop
     };

@@ -3,9 +3,25 @@
 #include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/ArchivosPropios.h"
 
 namespace
 {
+    using red::Fallo;
+
+    red::ResultadoDescarga falla (const juce::String& mensaje, Fallo fallo)
+    {
+        return { juce::Result::fail (mensaje), fallo };
+    }
+
+    // The whole (necesarios bytes; more than that when masDe) does not fit
+    // where destino is: the volume is named, never a folder of ours in it.
+    red::ResultadoDescarga sinEspacio (const juce::File& destino, juce::int64 necesarios, bool masDe)
+    {
+        const auto volumen = plataforma::volumenDe (destino.getParentDirectory());
+        return falla (mensajes::discoLlenoDescarga (volumen, necesarios, masDe), Fallo::discoLleno);
+    }
+
     // An answer's bytes into destino, from byte desde of the whole (the file
     // then holds exactly desde bytes, or none when desde is 0); total is the
     // whole's size when known, -1 otherwise, and progress is then told of
@@ -14,23 +30,24 @@ namespace
                                     juce::int64 esperados, juce::int64 maximo, const red::Control& control,
                                     const juce::String& direccion)
     {
-        const auto falla = [] (const juce::String& mensaje, bool deRed = false) { return red::ResultadoDescarga { juce::Result::fail (mensaje), deRed }; };
-
         // Refused before a byte is written when the server says it is too large.
         if (total > maximo)
-            return falla (mensajes::descargaDemasiadoGrande (direccion));
+            return falla (mensajes::descargaDemasiadoGrande (direccion), Fallo::demasiadoGrande);
 
-        if (desde == 0)
+        // Nor is a byte written when the whole cannot fit: what is held goes.
+        const auto entero = total >= 0 ? total : esperados;
+
+        if (const auto libre = plataforma::espacioLibre (destino.getParentDirectory()); entero > 0 && libre >= 0 && libre < entero - desde)
+        {
             destino.deleteFile();
-        else if (destino.getSize() != desde)
-            return falla (mensajes::noSePuedeEscribir (destino));
+            return sinEspacio (destino, entero, false);
+        }
 
-        // Unbuffered: every chunk reaches the file when written, so its size can be
-        // checked below without flush(), which in JUCE also syncs to disk.
-        juce::FileOutputStream salida (destino, 0);
+        using Modo = plataforma::SalidaPropia::Modo;
+        auto salida = std::make_unique<plataforma::SalidaPropia> (destino, desde == 0 ? Modo::nuevo : Modo::anadir);
 
-        if (! salida.openedOk())
-            return falla (mensajes::noSePuedeEscribir (destino));
+        if (! salida->abierta() || salida->tamano() != desde)
+            return falla (mensajes::noSePuedeEscribir (destino), Fallo::noSePuedeEscribir);
 
         std::function<void (juce::int64)> recibidos;
 
@@ -43,37 +60,48 @@ namespace
 
         // At most maximo bytes reach the file, even for a moment; a body that
         // goes on past them is noticed by one more byte, read and not written.
-        const auto v = copia::volcar (*flujo.entrada, salida, maximo - desde - 1, control.seguir, recibidos);
+        const auto v = copia::volcar (*flujo.entrada, *salida, maximo - desde - 1, control.seguir, recibidos);
         const auto leidos = v.escritos;
 
         if (v.cancelado)
-            return falla (mensajes::cancelado());
+            return falla (mensajes::cancelado(), Fallo::cancelado);
 
         char otro = 0;
 
         if (desde + leidos >= maximo && ! v.fallaEscritura && flujo.entrada->read (&otro, 1) > 0)
         {
+            salida.reset();
             destino.deleteFile();
-            return falla (mensajes::descargaDemasiadoGrande (direccion));
+            return falla (mensajes::descargaDemasiadoGrande (direccion), Fallo::demasiadoGrande);
         }
 
-        // A short write to a full disk does not always set the stream's status,
-        // so the file on disk must hold every byte read.
-        if (v.fallaEscritura || salida.getStatus().failed() || destino.getSize() != desde + leidos)
-            return falla (mensajes::discoLleno (destino));
+        // The file on disk must hold every byte read. A full volume gets its
+        // space back at once: the partial bytes go.
+        if (v.fallaEscritura || salida->tamano() != desde + leidos)
+        {
+            const bool lleno = salida->lleno();
+            salida.reset();
+
+            if (! lleno)
+                return falla (mensajes::noSePuedeEscribir (destino), Fallo::noSePuedeEscribir);
+
+            destino.deleteFile();
+            return entero > 0 ? sinEspacio (destino, entero, false) : sinEspacio (destino, desde + v.leidos, true);
+        }
 
         // Too slow or too long: the server is as good as unreachable.
         if (flujo.vencido())
-            return falla (mensajes::http (0, direccion), true);
+            return flujo.lento() ? falla (mensajes::conexionLenta (direccion), Fallo::lenta)
+                                 : falla (mensajes::http (0, direccion), Fallo::red);
 
         // A body that stops short of its announced length, or a transfer that
         // broke off, is not a download: it must never reach the cache or the
         // unpacker. What arrived stays for a next try.
         if (red::incompleto (flujo, leidos) || (total >= 0 && desde + leidos != total))
-            return falla (mensajes::descargaIncompleta (direccion), true);
+            return falla (mensajes::descargaIncompleta (direccion), Fallo::red);
 
-        if (destino.getSize() < 1)
-            return falla (mensajes::descargaVacia (direccion));
+        if (salida->tamano() < 1)
+            return falla (mensajes::descargaVacia (direccion), Fallo::vacia);
 
         return {};
     }
@@ -84,9 +112,9 @@ namespace
     }
 
     // No answer, or a server error: trying again may go through.
-    bool esDeRed (int estado)
+    Fallo falloDeEstado (int estado)
     {
-        return estado == 0 || estado >= 500;
+        return estado == 0 || estado >= 500 ? Fallo::red : Fallo::http;
     }
 }
 
@@ -122,27 +150,42 @@ namespace red
     namespace
     {
         // The validator file: the address on its first line, the validator on
-        // its second. Empty when it belongs to another address or has none.
+        // its second. Empty when it belongs to another address, has none, or
+        // is not a file of ours.
         juce::String leerValidador (const Parcial& parcial, const juce::String& direccion)
         {
-            if (parcial.validador.getSize() > 4096)
+            const auto bytes = plataforma::leerArchivoPropio (parcial.validador, 4096);
+
+            if (! bytes)
                 return {};
 
             juce::StringArray lineas;
-            lineas.addLines (parcial.validador.loadFileAsString());
+            lineas.addLines (bytes->toString());
             return lineas.size() >= 2 && lineas[0] == direccion ? lineas[1].trim() : juce::String();
         }
 
         // Written whole (a name of its own, forced to disk, renamed) before any
         // byte it covers: a kill never leaves bytes under another's validator.
-        bool escribirValidador (const Parcial& parcial, const juce::String& direccion, const juce::String& validador)
+        Fallo escribirValidador (const Parcial& parcial, const juce::String& direccion, const juce::String& validador)
         {
             const auto temporal = parcial.validador.getSiblingFile (parcial.validador.getFileName() + ".nuevo");
             const auto texto = direccion + "\n" + validador + "\n";
-            const auto ok = copia::reemplazarArchivo (temporal, juce::MemoryBlock (texto.toRawUTF8(), texto.getNumBytesAsUTF8())).wasOk()
-                            && plataforma::sincronizarArchivo (temporal) && plataforma::renombrar (temporal, parcial.validador);
+            auto fallo = Fallo::noSePuedeEscribir;
+
+            {
+                plataforma::SalidaPropia salida (temporal, plataforma::SalidaPropia::Modo::nuevo);
+
+                if (salida.write (texto.toRawUTF8(), texto.getNumBytesAsUTF8()) && salida.sincronizar())
+                    fallo = Fallo::ninguno;
+                else if (salida.lleno())
+                    fallo = Fallo::discoLleno;
+            }
+
+            if (fallo == Fallo::ninguno && ! plataforma::renombrar (temporal, parcial.validador))
+                fallo = Fallo::noSePuedeEscribir;
+
             temporal.deleteFile();
-            return ok;
+            return fallo;
         }
 
         // What names this version of the resource: its ETag, else its date.
@@ -195,92 +238,114 @@ namespace red
         }
     }
 
-    ResultadoDescarga descargarReanudable (const juce::URL& direccion, const Parcial& parcial, const Control& control,
-                                           juce::int64 esperados, const Limites& limites)
+    namespace
     {
-        const auto texto = direccion.toString (false);
-        const auto maximo = maximoDe (limites);
-        const auto falla = [] (const juce::String& mensaje, bool deRed) { return ResultadoDescarga { juce::Result::fail (mensaje), deRed }; };
-
-        // What is held is the whole resource: nothing more to fetch.
-        const auto entero = [&control] (juce::int64 tiene) {
-            if (control.avance)
-                control.avance (tiene, tiene);
-
-            return ResultadoDescarga {};
-        };
-
-        // A second, clean start when an answer does not fit what is held.
-        for (int vuelta = 0; vuelta < 2; ++vuelta)
+        // One download, without the rules on what is left afterwards.
+        ResultadoDescarga intentar (const juce::URL& direccion, const Parcial& parcial, const Control& control,
+                                    juce::int64 esperados, const Limites& limites)
         {
-            const auto validador = leerValidador (parcial, texto);
-            auto tiene = parcial.datos.existsAsFile() ? parcial.datos.getSize() : (juce::int64) 0;
+            const auto texto = direccion.toString (false);
+            const auto maximo = maximoDe (limites);
 
-            // Bytes without their validator, or more than may come: nothing to go on from.
-            if (validador.isEmpty() || tiene > maximo || (esperados > 0 && tiene > esperados))
+            // What is held is the whole resource: nothing more to fetch.
+            const auto entero = [&control] (juce::int64 tiene) {
+                if (control.avance)
+                    control.avance (tiene, tiene);
+
+                return ResultadoDescarga {};
+            };
+
+            // A second, clean start when an answer does not fit what is held.
+            for (int vuelta = 0; vuelta < 2; ++vuelta)
             {
-                parcial.borrar();
-                tiene = 0;
-            }
+                const auto validador = leerValidador (parcial, texto);
+                auto tiene = plataforma::tamanoArchivoPropio (parcial.datos);
 
-            if (tiene > 0 && tiene == esperados)
-                return entero (tiene);
-
-            const auto pedido = tiene > 0 ? "Range: bytes=" + juce::String (tiene) + "-\r\nIf-Range: " + validador + "\r\n"
-                                          : juce::String();
-            auto flujo = abrir (direccion, control.cancelacion, limites, pedido);
-
-            if (flujo.entrada == nullptr)
-                return falla (mensajes::http (flujo.estado, texto), esDeRed (flujo.estado) || flujo.vencido());
-
-            const auto rango = leerRango (cabecera (flujo, "Content-Range"));
-            juce::int64 desde = 0, total = flujo.longitud;
-
-            if (flujo.estado == 206 && tiene > 0)
-            {
-                // The rest of what is held, and of the same version, or a clean start.
-                const auto nuevo = validadorDe (flujo);
-
-                if (! rango || rango->inicio != tiene || (nuevo.isNotEmpty() && nuevo != validador))
+                // Nothing to go on from: no file of ours (whatever else is at
+                // the name goes, unfollowed), bytes without their validator, or
+                // more than may come.
+                if (tiene < 0 || validador.isEmpty() || tiene > maximo || (esperados > 0 && tiene > esperados))
                 {
+                    parcial.borrar();
+                    tiene = 0;
+                }
+
+                if (tiene > 0 && tiene == esperados)
+                    return entero (tiene);
+
+                const auto pedido = tiene > 0 ? "Range: bytes=" + juce::String (tiene) + "-\r\nIf-Range: " + validador + "\r\n"
+                                              : juce::String();
+                auto flujo = abrir (direccion, control.cancelacion, limites, pedido);
+
+                if (flujo.entrada == nullptr)
+                    return falla (mensajes::http (flujo.estado, texto), flujo.vencido() ? Fallo::red : falloDeEstado (flujo.estado));
+
+                const auto rango = leerRango (cabecera (flujo, "Content-Range"));
+                juce::int64 desde = 0, total = flujo.longitud;
+
+                if (flujo.estado == 206 && tiene > 0)
+                {
+                    // The rest of what is held, and of the same version, or a clean start.
+                    const auto nuevo = validadorDe (flujo);
+
+                    if (! rango || rango->inicio != tiene || (nuevo.isNotEmpty() && nuevo != validador))
+                    {
+                        parcial.borrar();
+                        continue;
+                    }
+
+                    desde = tiene;
+                    total = rango->total >= 0 ? rango->total : (flujo.longitud >= 0 ? tiene + flujo.longitud : -1);
+                }
+                else if (flujo.estado == 416 && tiene > 0)
+                {
+                    // Nothing past what is held, yet it is not the size the
+                    // catalogue gives (that needs no request): whatever the
+                    // server says the whole is, what is held is not taken for it.
                     parcial.borrar();
                     continue;
                 }
+                else if (flujo.estado == 200 || (flujo.estado == 0 && direccion.isLocalFile()))
+                {
+                    // The whole resource: what was held goes, and its validator is
+                    // on disk before its first byte.
+                    parcial.datos.deleteFile();
 
-                desde = tiene;
-                total = rango->total >= 0 ? rango->total : (flujo.longitud >= 0 ? tiene + flujo.longitud : -1);
+                    if (const auto f = escribirValidador (parcial, texto, validadorDe (flujo)); f == Fallo::discoLleno)
+                        return sinEspacio (parcial.datos, total >= 0 ? total : esperados, false);
+                    else if (f != Fallo::ninguno)
+                        return falla (mensajes::noSePuedeEscribir (parcial.validador), f);
+                }
+                else
+                {
+                    return falla (mensajes::http (flujo.estado, texto), falloDeEstado (flujo.estado));
+                }
+
+                return recibir (flujo, parcial.datos, desde, total, esperados, maximo, control, texto);
             }
-            else if (flujo.estado == 416 && tiene > 0)
-            {
-                // Nothing past what is held: either it is all, or it is not this resource.
-                if (rango && rango->inicio < 0 && rango->total == tiene)
-                    return entero (tiene);
 
+            return falla (mensajes::descargaIncompleta (texto), Fallo::red);
+        }
+    }
+
+    ResultadoDescarga descargarReanudable (const juce::URL& direccion, const Parcial& parcial, const Control& control,
+                                           juce::int64 esperados, const Limites& limites)
+    {
+        auto r = intentar (direccion, parcial, control, esperados, limites);
+
+        if (r.fallo == Fallo::discoLleno || r.fallo == Fallo::demasiadoGrande)
+        {
+            parcial.borrar();
+        }
+        else if (r.resultado.failed())
+        {
+            // Kept for another try only while the volume has room to spare.
+            const auto libre = plataforma::espacioLibre (parcial.datos.getParentDirectory());
+
+            if (libre >= 0 && libre < margenParcial)
                 parcial.borrar();
-                continue;
-            }
-            else if (flujo.estado == 200 || (flujo.estado == 0 && direccion.isLocalFile()))
-            {
-                // The whole resource: what was held goes, and its validator is
-                // on disk before its first byte.
-                parcial.datos.deleteFile();
-
-                if (! escribirValidador (parcial, texto, validadorDe (flujo)))
-                    return falla (mensajes::noSePuedeEscribir (parcial.validador), false);
-            }
-            else
-            {
-                return falla (mensajes::http (flujo.estado, texto), esDeRed (flujo.estado));
-            }
-
-            auto r = recibir (flujo, parcial.datos, desde, total, esperados, maximo, control, texto);
-
-            if (r.resultado.getErrorMessage() == mensajes::descargaDemasiadoGrande (texto))
-                parcial.borrar();
-
-            return r;
         }
 
-        return falla (mensajes::descargaIncompleta (texto), true);
+        return r;
     }
 }

@@ -10,10 +10,14 @@
 // one; control.avance is told the bytes received of the length the server
 // announced (else of esperados, the size the catalogue gives; 0: unknown). The messages are
 // Spanish and shown as they are in both languages. A transfer that passes one
-// of the time limits fails like a lost connection ("HTTP 0: "); one larger than
+// of the time limits fails like a lost connection ("HTTP 0: "), or, under the
+// speed floor, with "Conexión demasiado lenta: " + address; one larger than
 // limites.bytesMaximos fails with "Descarga demasiado grande: " + address,
 // before a byte is written when the server announces it; no more than that
-// many bytes are ever written to destino.
+// many bytes are ever written to destino. A whole that does not fit on
+// destino's volume (known beforehand from its size, or found by a write the
+// volume refused) fails with mensajes::discoLlenoDescarga and leaves nothing
+// at destino. destino is made anew, never opened through a link at its name.
 juce::Result descargar (const juce::URL& direccion,
                         const juce::File& destino,
                         const red::Control& control = {},
@@ -36,29 +40,53 @@ namespace red
         void borrar() const;
     };
 
+    // What kind of failure ended a download, for code to act on; the words
+    // are for people.
+    enum class Fallo
+    {
+        ninguno,
+        cancelado,
+        http,              // an answer that is not the resource (a 4xx, a redirect not followed)
+        red,               // no answer, one cut short or stalled past its limits, a 5xx
+        lenta,             // the transfer stayed under the speed floor
+        discoLleno,        // the whole does not fit on the volume, or the volume refused a write
+        demasiadoGrande,   // more than the limits allow
+        noSePuedeEscribir, // the file could not be made or written for another reason
+        vacia,
+    };
+
     // What became of a download that can go on.
     struct ResultadoDescarga
     {
         juce::Result resultado = juce::Result::ok();
+        Fallo fallo = Fallo::ninguno;
 
-        // The failure was the connection's (no answer, an answer cut short or
-        // stalled past its limits, a server error 5xx): another try may go
-        // through, and goes on from what arrived.
-        bool deRed = false;
+        // The failure was the connection's: another try may go through, and
+        // goes on from what arrived.
+        bool deRed() const noexcept { return fallo == Fallo::red || fallo == Fallo::lenta; }
     };
+
+    // The free space a kept partial download leaves on its volume at least:
+    // below it, what arrived goes rather than fill a disk between tries.
+    inline constexpr juce::int64 margenParcial = 64 * 1024 * 1024;
 
     // Fetches the resource into parcial.datos, going on from the bytes it
     // already holds when they came from this address under a validator the
     // server still gives: it asks for the rest ("Range: bytes=N-", with
     // "If-Range" naming that validator). A whole answer (200, the server
     // ignoring the range or the resource having changed), a validator that
-    // differs, or a "Content-Range" that does not start at N starts cleanly
-    // from the first byte: what is kept is never a splice of two versions.
-    // The validator is written before any byte it covers. esperados, when
-    // known, is the whole resource's size (the catalogue's): bytes that
-    // already reach it need no request. control.avance is told the bytes
-    // held of the whole. On failure what arrived stays for the next try,
-    // except when the answer is too large. Messages as descargar's.
+    // differs, a "Content-Range" that does not start at N, or a 416 (nothing
+    // past N: the whole only when N is esperados, which needs no request)
+    // starts cleanly from the first byte: what is kept is never a splice of
+    // two versions, nor a part taken for the whole. The validator is written
+    // before any byte it covers. esperados, when known, is the whole
+    // resource's size (the catalogue's): bytes that already reach it need no
+    // request. control.avance is told the bytes held of the whole. Both files
+    // are opened only as files of ours (plataforma/ArchivosPropios.h): what
+    // is at their names otherwise goes and the download starts cleanly. On a
+    // failure that may go on (deRed) or a cancel, what arrived stays for the
+    // next try while its volume keeps margenParcial free; a full disk or an
+    // answer too large removes it. Messages as descargar's.
     ResultadoDescarga descargarReanudable (const juce::URL& direccion, const Parcial& parcial, const red::Control& control = {},
                                            juce::int64 esperados = 0, const red::Limites& limites = {});
 }

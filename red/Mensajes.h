@@ -14,6 +14,7 @@ namespace mensajes
     inline juce::String descargaVacia (const juce::String& direccion)     { return utf8 ("Descarga vac\xc3\xad" "a: ") + direccion; }
     inline juce::String descargaIncompleta (const juce::String& direccion){ return "Descarga incompleta: " + direccion; }
     inline juce::String descargaDemasiadoGrande (const juce::String& direccion) { return "Descarga demasiado grande: " + direccion; }
+    inline juce::String conexionLenta (const juce::String& direccion)    { return utf8 ("Conexi\xc3\xb3" "n demasiado lenta: ") + direccion; }
 
     // Unpacking and installing plugin packages.
     inline juce::String zipDanado (const juce::File& zip)                 { return utf8 ("Zip da\xc3\xb1" "ado: ") + zip.getFileName(); }
@@ -32,4 +33,36 @@ namespace mensajes
     inline juce::String noSePuedeApartar (const juce::File& programa)     { return "No se puede apartar " + programa.getFullPathName(); }
     inline juce::String noSePuedeColocarGestor (const juce::File& programa) { return "No se puede colocar el gestor nuevo en " + programa.getFullPathName(); }
     // clang-format on
+
+    // A size as people read it, in units of 1024 as Windows shows them, with
+    // a decimal comma: "812 bytes", "1,5 KB", "16,0 MB", "2,3 GB".
+    inline juce::String tamanoLegible (juce::int64 bytes)
+    {
+        const char* unidades[] = { "KB", "MB", "GB", "TB" };
+        auto valor = (double) bytes;
+
+        if (bytes < 1024)
+            return juce::String (bytes) + " bytes";
+
+        int u = -1;
+
+        while (valor >= 1024.0 && u < 3)
+            valor /= 1024.0, ++u;
+
+        return juce::String (valor, 1).replaceCharacter ('.', ',') + " " + unidades[u];
+    }
+
+    // A download that does not fit on its volume: the volume to make room on
+    // and how much the whole download needs there (more than necesarios when
+    // masDe: the server gave no size; not said when nothing is known).
+    inline juce::String discoLlenoDescarga (const juce::File& volumen, juce::int64 necesarios, bool masDe)
+    {
+        const auto lleno = "Disco lleno en " + volumen.getFullPathName();
+
+        if (necesarios <= 0)
+            return lleno;
+
+        const auto cota = masDe ? utf8 ("m\xc3\xa1s de ") : juce::String();
+        return lleno + ": la descarga necesita " + cota + tamanoLegible (necesarios) + " libres";
+    }
 }

@@ -30,11 +30,12 @@ namespace red
         Limites l;
         l.plazoTotalMs = 600000 + juce::jmax ((juce::int64) 0, bytes) / 16; // 16 KiB/s is 16 bytes a millisecond
         l.bytesMaximos = bytes > 0 ? bytes : tamanoMaximoPaquete;
+        l.pisoBytesPorSegundo = pisoPaquete;
         return l;
     }
 
     FlujoConPlazo::FlujoConPlazo (std::unique_ptr<juce::InputStream> i, const Limites& l, double inicioMs)
-        : interior (std::move (i)), limites (l), inicio (inicioMs), inicioVentana (ahora())
+        : interior (std::move (i)), limites (l), inicio (inicioMs), inicioVentana (ahora()), inicioPiso (inicioVentana)
     {
         if (auto* web = dynamic_cast<juce::WebInputStream*> (interior.get()); web != nullptr && limites.plazoTotalMs > 0)
             vigia = std::thread ([this, web] { vigilar (web, inicio + (double) limites.plazoTotalMs); });
@@ -79,6 +80,20 @@ namespace red
 
             inicioVentana = t;
             leidosAlEmpezarVentana = leidos;
+        }
+
+        // The average over the time that really passed: a read may end well
+        // after its window did.
+        if (const auto transcurrido = t - inicioPiso; limites.pisoBytesPorSegundo > 0 && transcurrido >= limites.ventanaPisoMs)
+        {
+            if ((double) (leidos - leidosAlEmpezarPiso) * 1000.0 < (double) limites.pisoBytesPorSegundo * transcurrido)
+            {
+                lento = true;
+                return false;
+            }
+
+            inicioPiso = t;
+            leidosAlEmpezarPiso = leidos;
         }
 
         return true;

@@ -18,6 +18,14 @@ namespace red
         int ventanaMs = 30000;
         juce::int64 minimoEnVentana = 16 * 1024;
 
+        // Fails when the average over a window of ventanaPisoMs stays under
+        // pisoBytesPorSegundo, judged as each window ends (the first verdict
+        // once the first window is over): a connection that trickles steadily
+        // enough for the rule above, yet would take days over a package.
+        // 0: no floor.
+        juce::int64 pisoBytesPorSegundo = 0;
+        int ventanaPisoMs = 60000;
+
         // Fails when the whole transfer, connection included, takes longer. 0: no limit.
         juce::int64 plazoTotalMs = 0;
 
@@ -33,9 +41,12 @@ namespace red
     inline constexpr juce::int64 tamanoMaximoPaquete = (juce::int64) 16 << 30;
 
     // A package of the size the catalogue gives (0 when unknown): ten minutes
-    // plus the time it takes at 16 KiB a second, and no byte more than that
-    // size (else tamanoMaximoPaquete).
+    // plus the time it takes at 16 KiB a second, a floor of pisoPaquete over
+    // each minute, and no byte more than that size (else tamanoMaximoPaquete).
     Limites limitesPaquete (juce::int64 bytes);
+
+    // A package's speed floor: a gigabyte in under five hours.
+    inline constexpr juce::int64 pisoPaquete = 64 * 1024;
 
     // A stream whose reads end once a limit is passed. Reads are taken in
     // pieces, small while data is slow, so that a slow server is noticed
@@ -57,6 +68,9 @@ namespace red
         // True once a limit was passed: the transfer is then a failed connection.
         std::atomic<bool> vencido { false };
 
+        // The limit passed was the speed floor.
+        std::atomic<bool> lento { false };
+
     private:
         bool dentroDePlazo();
         void vigilar (juce::WebInputStream* web, double finMs);
@@ -68,8 +82,8 @@ namespace red
 
         std::unique_ptr<juce::InputStream> interior;
         Limites limites;
-        double inicio, inicioVentana;
-        juce::int64 leidos = 0, leidosAlEmpezarVentana = 0;
+        double inicio, inicioVentana, inicioPiso;
+        juce::int64 leidos = 0, leidosAlEmpezarVentana = 0, leidosAlEmpezarPiso = 0;
         int pieza = 1024; // bytes asked of the stream at a time; see read()
     };
 }

@@ -92,6 +92,9 @@ namespace red
 
         // True when a time limit ended the transfer (or its connection).
         bool vencido() const noexcept { return plazoVencido || (plazo != nullptr && plazo->vencido); }
+
+        // True when that limit was the speed floor.
+        bool lento() const noexcept { return plazo != nullptr && plazo->lento; }
         bool plazoVencido = false;
     };
 

@@ -1,5 +1,6 @@
 #include "red/Descarga.h"
 #include "red/Red.h"
+#include "red/Mensajes.h"
 #include "Ayudas.h"
 #include "ServidorPrueba.h"
 #include <gtest/gtest.h>
@@ -221,7 +222,7 @@ TEST (Redirecciones, NuncaSalenDeHttps)
 
 TEST_F (Descargas, UnServidorQueGoteaFallaDentroDeSuPlazo)
 {
-    struct Caso { const char* que; int goteo; size_t cuerpo; red::Limites limites; bool falla; };
+    struct Caso { const char* que; int goteo; size_t cuerpo; red::Limites limites; bool falla; bool lenta = false; };
 
     red::Limites ventanaCorta;
     ventanaCorta.ventanaMs = 300;
@@ -236,10 +237,20 @@ TEST_F (Descargas, UnServidorQueGoteaFallaDentroDeSuPlazo)
     holgados.ventanaMs = 2000;
     holgados.minimoEnVentana = 1000;       // one 1000-byte send in two seconds
 
+    red::Limites conPiso;
+    conPiso.pisoBytesPorSegundo = 4096;    // the drip sends about 400 bytes a second
+    conPiso.ventanaPisoMs = 500;
+
+    red::Limites sobreElPiso = holgados;
+    sobreElPiso.pisoBytesPorSegundo = 1024; // the drip sends about 20 KB a second
+    sobreElPiso.ventanaPisoMs = 1000;
+
     const Caso casos[] = {
         { "too few bytes in a window", 50, 200000, ventanaCorta, true },
         { "past the whole transfer's deadline", 400, 200000, plazoCorto, true },
         { "slow but steady", 1000, 30000, holgados, false },
+        { "under the speed floor", 20, 200000, conPiso, true, true },
+        { "steady above the speed floor", 1000, 30000, sobreElPiso, false },
     };
 
     for (const auto& c : casos)
@@ -256,12 +267,13 @@ TEST_F (Descargas, UnServidorQueGoteaFallaDentroDeSuPlazo)
 
         if (c.falla)
         {
-            EXPECT_EQ (r.getErrorMessage(), "HTTP 0: " + direccion);
+            EXPECT_EQ (r.getErrorMessage(), c.lenta ? mensajes::conexionLenta (direccion) : "HTTP 0: " + direccion);
 
             // Text reads (the catalogue) obey the same limits.
             auto flujo = red::abrir (juce::URL (direccion), nullptr, c.limites);
             EXPECT_FALSE (red::leerTexto (flujo, 1 << 20).has_value());
             EXPECT_TRUE (flujo.vencido());
+            EXPECT_EQ (flujo.lento(), c.lenta);
         }
         else
         {
@@ -303,4 +315,9 @@ TEST (Plazos, LosDeCadaTransferencia)
     EXPECT_EQ (red::limitesPaquete (0).plazoTotalMs, 600000);
     EXPECT_EQ (red::limitesPaquete (16 * 1024 * 1024).plazoTotalMs, 600000 + 1024 * 1024);
     EXPECT_EQ (red::limitesPaquete (-5).plazoTotalMs, 600000);
+
+    // A package is held to the speed floor over each minute; the check's small reads are not.
+    EXPECT_EQ (red::limitesPaquete (0).pisoBytesPorSegundo, 64 * 1024);
+    EXPECT_EQ (red::limitesPaquete (0).ventanaPisoMs, 60000);
+    EXPECT_EQ (red::limitesComprobacion().pisoBytesPorSegundo, 0);
 }

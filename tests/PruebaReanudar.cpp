@@ -6,7 +6,9 @@
 #include "red/Copia.h"
 #include "install/Instalacion.h"
 #include "install/Traida.h"
+#include "gestor/Datos.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/ArchivosPropios.h"
 #include "Ayudas.h"
 #include "Ayudante.h"
 #include "Paquetes.h"
@@ -83,7 +85,7 @@ TEST_F (Reanudaciones, UnCorteEnCualquierPuntoSigueDondeQuedo)
 
             const auto primera = bajar (ruta);
             EXPECT_EQ (primera.resultado.getErrorMessage(), mensajes::descargaIncompleta (servidor.direccion (ruta)));
-            EXPECT_TRUE (primera.deRed);
+            EXPECT_TRUE (primera.deRed());
             EXPECT_EQ (parcial.datos.getSize(), corte) << "what arrived stays";
 
             const auto segunda = bajar (ruta);
@@ -144,7 +146,7 @@ TEST_F (Reanudaciones, NuncaUnEmpalme)
         servidor.poner (ruta, conRangos (viejo, debil ? "W/\"v1\"" : (sinValidador ? "" : "\"v1\""), { corte }));
         parcial.borrar();
 
-        EXPECT_TRUE (bajar (ruta).deRed);
+        EXPECT_TRUE (bajar (ruta).deRed());
         ASSERT_EQ (parcial.datos.getSize(), corte);
 
         servidor.poner (ruta, c.despues());
@@ -167,9 +169,9 @@ TEST_F (Reanudaciones, NuncaUnEmpalme)
     }
 }
 
-// Bytes that already make the whole resource are not asked for again; a
-// server that says the range is past its end ends the download only when
-// what is held is its whole size.
+// Bytes that already make the whole resource are not asked for again. A
+// server that says the range is past its end never makes what is held the
+// whole, whatever end it names: the download starts over from the first byte.
 TEST_F (Reanudaciones, LoQueYaEstaEnteroNoSePide)
 {
     const auto datos = bytes (tamano);
@@ -180,13 +182,69 @@ TEST_F (Reanudaciones, LoQueYaEstaEnteroNoSePide)
     EXPECT_EQ (servidor.peticiones ("/p.zip"), 1) << "the catalogue's size says it is all there";
 
     ASSERT_TRUE (bajar ("/p.zip").resultado.wasOk());
-    EXPECT_EQ (servidor.enviados ("/p.zip"), (juce::int64) tamano) << "416: nothing past what is held";
+    EXPECT_EQ (servidor.enviados ("/p.zip"), 2 * (juce::int64) tamano) << "416 without the catalogue's size: no proof";
     EXPECT_EQ (leer (parcial.datos), datos);
 
     // Held bytes longer than the resource now is: not a prefix of it.
     servidor.poner ("/p.zip", conRangos (bytes (1000), "\"v1\""));
     ASSERT_TRUE (bajar ("/p.zip").resultado.wasOk());
     EXPECT_EQ (leer (parcial.datos), bytes (1000));
+}
+
+// A 416 that names what is held as the whole, while the catalogue's size (or
+// none) says otherwise: never a short file taken for the package.
+TEST_F (Reanudaciones, UnCuatroDieciseisCortoEmpiezaDeNuevo)
+{
+    const auto datos = bytes (tamano);
+    const juce::int64 corte = 100000;
+    int n = 0;
+
+    for (const juce::int64 esperados : { (juce::int64) tamano, (juce::int64) 0 })
+    {
+        SCOPED_TRACE (esperados);
+        const auto ruta = "/c" + juce::String (++n) + ".zip";
+        servidor.poner (ruta, conRangos (datos, "\"v1\"", { corte }));
+        parcial.borrar();
+        ASSERT_TRUE (bajar (ruta, esperados).deRed());
+        ASSERT_EQ (parcial.datos.getSize(), corte);
+
+        auto mentira = conRangos (datos, "\"v1\"");
+        mentira.finEnElRango = true;
+        servidor.poner (ruta, mentira);
+        const auto r = bajar (ruta, esperados);
+        ASSERT_TRUE (r.resultado.wasOk()) << r.resultado.getErrorMessage();
+        EXPECT_EQ (leer (parcial.datos), datos);
+        EXPECT_EQ (servidor.peticiones (ruta), 3) << "the cut one, the refused range, the whole";
+        EXPECT_EQ (servidor.enviados (ruta), corte + (juce::int64) tamano);
+    }
+}
+
+// A server that drips under the speed floor ends as a slow connection, in its
+// own words, a failure of the network's: the next try goes on from what arrived.
+TEST_F (Reanudaciones, UnaConexionLentaTerminaYLaSiguienteSigue)
+{
+    const auto datos = bytes (tamano);
+    auto lenta = conRangos (datos, "\"v1\"");
+    lenta.goteo = 20; // about 400 bytes a second, far under the floor below
+    servidor.poner ("/p.zip", lenta);
+
+    red::Limites limites;
+    limites.pisoBytesPorSegundo = 4096;
+    limites.ventanaPisoMs = 500;
+
+    const auto direccion = servidor.direccion ("/p.zip");
+    const auto primera = red::descargarReanudable (juce::URL (direccion), parcial, {}, 0, limites);
+    EXPECT_EQ (primera.resultado.getErrorMessage(), mensajes::conexionLenta (direccion));
+    EXPECT_EQ (primera.fallo, red::Fallo::lenta);
+    EXPECT_TRUE (primera.deRed());
+    const auto tenia = parcial.datos.getSize();
+    ASSERT_GT (tenia, 0) << "what arrived stays";
+
+    servidor.poner ("/p.zip", conRangos (datos, "\"v1\""));
+    const auto segunda = red::descargarReanudable (juce::URL (direccion), parcial, {}, 0, limites);
+    ASSERT_TRUE (segunda.resultado.wasOk()) << segunda.resultado.getErrorMessage();
+    EXPECT_EQ (leer (parcial.datos), datos);
+    EXPECT_TRUE (servidor.ultimaPeticion ("/p.zip").contains ("Range: bytes=" + juce::String (tenia) + "-"));
 }
 
 // A held file the catalogue says is longer than the package is no part of it;
@@ -197,7 +255,7 @@ TEST_F (Reanudaciones, LoRetenidoDeOtraCosaSeDescarta)
     servidor.poner ("/a.zip", conRangos (datos, "\"v1\"", { 5000 }));
     servidor.poner ("/b.zip", conRangos (datos, "\"v1\""));
 
-    EXPECT_TRUE (bajar ("/a.zip").deRed);
+    EXPECT_TRUE (bajar ("/a.zip").deRed());
     ASSERT_TRUE (bajar ("/b.zip").resultado.wasOk());
     EXPECT_FALSE (servidor.ultimaPeticion ("/b.zip").contains ("Range:"));
     EXPECT_EQ (leer (parcial.datos), datos);
@@ -245,7 +303,7 @@ namespace
             return traerPaquete (encargo(), s.carpeta / "trabajo", control);
         }
 
-        juce::File guardado() const { return carpetaDescargas().getChildFile (suma + ".zip"); }
+        juce::File guardado() const { return plataforma::carpetaDescargas().getChildFile (suma + ".zip"); }
 
         // The kept download of this package, or its validator, is there.
         bool algoGuardado() const { return guardado().exists() || red::Parcial::en (guardado()).validador.exists(); }
@@ -378,27 +436,35 @@ TEST_F (Traidas, SinSumaNadaSeGuardaYLoLocalNoSeCopia)
     EXPECT_TRUE (l.archivo.existsAsFile()) << "the catalogue's own file stays";
 }
 
-// Kept downloads a month old go; the user's own files there stay.
+// Kept downloads a month old go; the user's own files there stay. Those an
+// earlier version kept in the user's own data go whatever their age.
 TEST_F (Traidas, LasDescargasViejasSeBorran)
 {
-    const auto vieja = carpetaDescargas().getChildFile (juce::String::repeatedString ("ab", 32) + ".zip");
+    const auto carpeta = plataforma::carpetaDescargas();
+    const auto anterior = gestor::carpetaDatosLocales().getChildFile ("descargas");
+    const auto vieja = carpeta.getChildFile (juce::String::repeatedString ("ab", 32) + ".zip");
     const auto reciente = guardado();
-    const auto ajena = carpetaDescargas().getChildFile ("notas.zip");
+    const auto ajena = carpeta.getChildFile ("notas.zip");
+    const auto deAntes = anterior.getChildFile (suma + ".zip");
+    const auto validadorDeAntes = red::Parcial::en (deAntes).validador;
+    const auto ajenaDeAntes = anterior.getChildFile ("notas.zip");
 
-    for (const auto& f : { vieja, reciente, ajena })
+    for (const auto& f : { vieja, reciente, ajena, deAntes, validadorDeAntes, ajenaDeAntes })
     {
         prueba::escribir (f, "x");
-        f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (f == reciente ? 2 : 40));
+        f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (f == vieja || f == ajena ? 40 : 2));
     }
 
     borrarDescargasViejas();
     EXPECT_FALSE (vieja.exists());
     EXPECT_TRUE (reciente.exists());
     EXPECT_TRUE (ajena.exists());
+    EXPECT_FALSE (deAntes.exists());
+    EXPECT_FALSE (validadorDeAntes.exists());
+    EXPECT_TRUE (ajenaDeAntes.exists());
 
-    // Windows keeps them in the real local application data: leave none.
-    reciente.deleteFile();
-    ajena.deleteFile();
+    // Windows keeps the user's data in the real local application data: leave none.
+    ajenaDeAntes.deleteFile();
 }
 
 // The program killed in the middle of a download: the next install fetches
@@ -441,3 +507,120 @@ TEST_F (Traidas, TrasUnaMuerteSoloSeTraeElResto)
     EXPECT_TRUE (s.vst3.getChildFile ("Eco.vst3/Contents/Resources/moduleinfo.json").loadFileAsString().contains ("1.1"));
     EXPECT_FALSE (guardado().exists()) << "installed, the download is of no more use";
 }
+
+#if JUCE_LINUX
+ #include <sys/stat.h>
+ #include <unistd.h>
+
+// Whatever is planted at a kept download's names (a link to a file of the
+// system's, a second name of one, a pipe), with a validator that matches,
+// is never written through nor waited on: it goes, and the package comes
+// whole into a file of its own.
+TEST_F (Traidas, LoPlantadoEnLosNombresGuardadosNoSeSigue)
+{
+    servidor.poner ("/Eco-1.1.zip", conRangos (paquete, "\"e\""));
+    const auto victima = s.carpeta / "victima.txt";
+    const auto validador = red::Parcial::en (guardado()).validador;
+    const auto validadorNuevo = validador.getSiblingFile (validador.getFileName() + ".nuevo");
+    const auto ruta = [] (const juce::File& f) { return f.getFullPathName().toRawUTF8(); };
+
+    const auto enlace = [&] (const juce::File& f) { return ::symlink (ruta (victima), ruta (f)) == 0; };
+    const auto otroNombre = [&] (const juce::File& f) { return ::link (ruta (victima), ruta (f)) == 0; };
+    const auto tuberia = [&] (const juce::File& f) { return ::mkfifo (ruta (f), 0666) == 0; };
+
+    struct Caso
+    {
+        const char* que;
+        juce::File donde;
+        std::function<bool (const juce::File&)> plantar;
+    };
+
+    const Caso casos[] = {
+        { "a link as the package", guardado(), enlace },
+        { "a second name as the package", guardado(), otroNombre },
+        { "a pipe as the package", guardado(), tuberia },
+        { "a link as the validator", validador, enlace },
+        { "a second name as the validator", validador, otroNombre },
+        { "a link as the validator's next copy", validadorNuevo, enlace },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        prueba::escribir (victima, "intacto");
+        ASSERT_TRUE (plataforma::prepararCarpetaPropia (plataforma::carpetaDescargas()));
+
+        // A validator of this very address: what was there would be gone on from.
+        if (c.donde != validador)
+            prueba::escribir (validador, servidor.direccion ("/Eco-1.1.zip") + "\n\"e\"\n");
+
+        ASSERT_TRUE (c.plantar (c.donde));
+        const auto t = traer();
+        ASSERT_TRUE (t.resultado.wasOk()) << t.resultado.getErrorMessage();
+        EXPECT_EQ (t.archivo, guardado());
+        EXPECT_EQ (leer (t.archivo), paquete);
+        EXPECT_EQ (victima.loadFileAsString(), "intacto");
+        EXPECT_FALSE (servidor.ultimaPeticion ("/Eco-1.1.zip").contains ("Range:"));
+
+        t.soltar();
+        validadorNuevo.deleteFile();
+    }
+}
+
+// A folder of kept downloads that another account could steer is not used:
+// the package comes into the job's own folder, and nothing reaches the other.
+// One of ours that others could write is narrowed, then used.
+TEST_F (Traidas, UnaCarpetaDeDescargasQueOtroPuedeCambiarNoSeUsa)
+{
+    servidor.poner ("/Eco-1.1.zip", conRangos (paquete, "\"e\""));
+    const auto carpeta = plataforma::carpetaDescargas();
+    const auto otra = s.carpeta / "otra";
+    const auto ruta = [] (const juce::File& f) { return f.getFullPathName().toRawUTF8(); };
+    const bool root = ::geteuid() == 0;
+
+    struct Caso
+    {
+        const char* que;
+        std::function<bool()> preparar; // false: cannot be made here
+        bool seUsa;
+    };
+
+    const Caso casos[] = {
+        { "a link to another folder", [&] { return otra.createDirectory().wasOk() && ::symlink (ruta (otra), ruta (carpeta)) == 0; }, false },
+        { "another account's folder", [&] { return root && carpeta.createDirectory().wasOk() && ::chown (ruta (carpeta), 65534, 65534) == 0; }, false },
+        { "ours, but everyone's to write", [&] { return carpeta.createDirectory().wasOk() && ::chmod (ruta (carpeta), 0777) == 0; }, true },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        carpeta.getParentDirectory().createDirectory();
+        (s.carpeta / "trabajo").createDirectory();
+
+        if (! c.preparar())
+        {
+            std::printf ("skipped: %s cannot be made here\n", c.que);
+            continue;
+        }
+
+        const auto t = traer();
+        ASSERT_TRUE (t.resultado.wasOk()) << t.resultado.getErrorMessage();
+        EXPECT_EQ (t.archivo, c.seUsa ? guardado() : s.carpeta / "trabajo/Eco-1.1.zip");
+        EXPECT_EQ (leer (t.archivo), paquete);
+        EXPECT_TRUE (otra.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+
+        struct stat st
+        {
+        };
+
+        if (c.seUsa)
+        {
+            EXPECT_TRUE (::lstat (ruta (carpeta), &st) == 0 && (st.st_mode & 077) == 0) << "narrowed";
+        }
+
+        t.soltar();
+        carpeta.deleteFile();
+        carpeta.deleteRecursively();
+    }
+}
+#endif

@@ -216,10 +216,10 @@ namespace prueba
         auto desde = inicioPedido (textoPeticion, r);
         juce::String cabecera;
 
-        if (desde > 0 && desde >= total)
+        if (desde > 0 && (desde >= total || r.finEnElRango))
         {
             r.estado = 416;
-            r.cabeceras.set ("Content-Range", "bytes */" + juce::String (total));
+            r.cabeceras.set ("Content-Range", "bytes */" + juce::String (r.finEnElRango ? desde : total));
             desde = total;
         }
         else if (desde > 0)

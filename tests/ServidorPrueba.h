@@ -32,6 +32,7 @@ namespace prueba
         juce::String etag;                   // sent as ETag when not empty
         bool ignorarSiRango = false;         // a faulty server: ranges whatever If-Range says
         juce::int64 desfaseRango = 0;        // a faulty server: ranged answers start this far from what was asked
+        bool finEnElRango = false;           // a faulty server: every range refused (416) as past an end it names at the range's start
 
         // Offsets of the whole body at which a connection is dropped, each
         // once: the next answer that reaches one stops there.

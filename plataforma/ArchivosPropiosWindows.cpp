@@ -76,13 +76,17 @@ namespace plataforma
 
             PSID sidUsuario() const { return usuario != nullptr ? reinterpret_cast<TOKEN_USER*> (usuario.get())->User.Sid : nullptr; }
 
+            // The system's calls take SIDs they never change as non-const.
+            PSID sidAdministradores() const { return const_cast<BYTE*> (administradores); }
+            PSID sidSistema() const { return const_cast<BYTE*> (sistema); }
+
             bool completas() const { return sidUsuario() != nullptr && hayAdministradores && haySistema; }
 
             bool esDeConfianza (PSID dueno) const
             {
                 return dueno != nullptr && IsValidSid (dueno)
-                       && ((sidUsuario() != nullptr && EqualSid (dueno, sidUsuario())) || (hayAdministradores && EqualSid (dueno, administradores))
-                           || (haySistema && EqualSid (dueno, sistema)));
+                       && ((sidUsuario() != nullptr && EqualSid (dueno, sidUsuario())) || (hayAdministradores && EqualSid (dueno, sidAdministradores()))
+                           || (haySistema && EqualSid (dueno, sidSistema())));
             }
 
             juce::HeapBlock<char> usuario;
@@ -98,7 +102,7 @@ namespace plataforma
             if (! cuentas.completas())
                 return false;
 
-            const PSID sids[] = { cuentas.sidUsuario(), (PSID) cuentas.administradores, (PSID) cuentas.sistema };
+            const PSID sids[] = { cuentas.sidUsuario(), cuentas.sidAdministradores(), cuentas.sidSistema() };
             auto tamanoLista = (DWORD) sizeof (ACL);
 
             for (auto* sid : sids)

@@ -511,6 +511,47 @@ TEST_F (Traidas, TrasUnaMuerteSoloSeTraeElResto)
 #if JUCE_LINUX
  #include <sys/stat.h>
  #include <unistd.h>
+#elif JUCE_WINDOWS
+ #include "plataforma/Windows.h"
+#endif
+
+namespace
+{
+    // What another hand may plant at a name; false when it cannot be made here.
+   #if JUCE_LINUX
+    bool plantarEnlace (const juce::File& en, const juce::File& a)
+    {
+        return ::symlink (a.getFullPathName().toRawUTF8(), en.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    bool plantarOtroNombre (const juce::File& en, const juce::File& a)
+    {
+        return ::link (a.getFullPathName().toRawUTF8(), en.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    bool plantarTuberia (const juce::File& en, const juce::File&)
+    {
+        return ::mkfifo (en.getFullPathName().toRawUTF8(), 0666) == 0;
+    }
+   #else
+    bool plantarEnlace (const juce::File& en, const juce::File& a)
+    {
+        return CreateSymbolicLinkW (en.getFullPathName().toWideCharPointer(), a.getFullPathName().toWideCharPointer(),
+                                    SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)
+               != 0;
+    }
+
+    bool plantarOtroNombre (const juce::File& en, const juce::File& a)
+    {
+        return CreateHardLinkW (en.getFullPathName().toWideCharPointer(), a.getFullPathName().toWideCharPointer(), nullptr) != 0;
+    }
+
+    bool plantarTuberia (const juce::File&, const juce::File&)
+    {
+        return false; // Windows pipes live in a namespace of their own
+    }
+   #endif
+}
 
 // Whatever is planted at a kept download's names (a link to a file of the
 // system's, a second name of one, a pipe), with a validator that matches,
@@ -522,26 +563,21 @@ TEST_F (Traidas, LoPlantadoEnLosNombresGuardadosNoSeSigue)
     const auto victima = s.carpeta / "victima.txt";
     const auto validador = red::Parcial::en (guardado()).validador;
     const auto validadorNuevo = validador.getSiblingFile (validador.getFileName() + ".nuevo");
-    const auto ruta = [] (const juce::File& f) { return f.getFullPathName().toRawUTF8(); };
-
-    const auto enlace = [&] (const juce::File& f) { return ::symlink (ruta (victima), ruta (f)) == 0; };
-    const auto otroNombre = [&] (const juce::File& f) { return ::link (ruta (victima), ruta (f)) == 0; };
-    const auto tuberia = [&] (const juce::File& f) { return ::mkfifo (ruta (f), 0666) == 0; };
 
     struct Caso
     {
         const char* que;
         juce::File donde;
-        std::function<bool (const juce::File&)> plantar;
+        bool (*plantar) (const juce::File& en, const juce::File& a);
     };
 
     const Caso casos[] = {
-        { "a link as the package", guardado(), enlace },
-        { "a second name as the package", guardado(), otroNombre },
-        { "a pipe as the package", guardado(), tuberia },
-        { "a link as the validator", validador, enlace },
-        { "a second name as the validator", validador, otroNombre },
-        { "a link as the validator's next copy", validadorNuevo, enlace },
+        { "a link as the package", guardado(), plantarEnlace },
+        { "a second name as the package", guardado(), plantarOtroNombre },
+        { "a pipe as the package", guardado(), plantarTuberia },
+        { "a link as the validator", validador, plantarEnlace },
+        { "a second name as the validator", validador, plantarOtroNombre },
+        { "a link as the validator's next copy", validadorNuevo, plantarEnlace },
     };
 
     for (const auto& c : casos)
@@ -554,7 +590,13 @@ TEST_F (Traidas, LoPlantadoEnLosNombresGuardadosNoSeSigue)
         if (c.donde != validador)
             prueba::escribir (validador, servidor.direccion ("/Eco-1.1.zip") + "\n\"e\"\n");
 
-        ASSERT_TRUE (c.plantar (c.donde));
+        if (! c.plantar (c.donde, victima))
+        {
+            std::printf ("skipped: %s cannot be made here\n", c.que);
+            red::Parcial::en (guardado()).borrar();
+            continue;
+        }
+
         const auto t = traer();
         ASSERT_TRUE (t.resultado.wasOk()) << t.resultado.getErrorMessage();
         EXPECT_EQ (t.archivo, guardado());
@@ -567,6 +609,7 @@ TEST_F (Traidas, LoPlantadoEnLosNombresGuardadosNoSeSigue)
     }
 }
 
+#if JUCE_LINUX
 // A folder of kept downloads that another account could steer is not used:
 // the package comes into the job's own folder, and nothing reaches the other.
 // One of ours that others could write is narrowed, then used.

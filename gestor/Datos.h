@@ -9,8 +9,9 @@ namespace gestor
     // "Vorquelindra", "Gestor". The picture cache lives in it.
     juce::File carpetaDatos();
 
-    // The same names in the user's data that stays on this machine: kept
-    // downloads live there.
+    // The same names in the user's data that stays on this machine, where
+    // earlier versions kept downloads (now machine-wide, see
+    // plataforma/ArchivosPropios.h); only their clean-up still looks there.
     juce::File carpetaDatosLocales();
 
     // The settings file: the framework's per-user properties file "Gestor",

@@ -135,7 +135,9 @@ namespace instalacion
 
     void borrarDescargasViejas()
     {
-        borrarDescargas (plataforma::carpetaDescargas(), juce::Time::getCurrentTime() - juce::RelativeTime::days (30));
+        // Never through a folder another account could have put in its place.
+        if (const auto carpeta = plataforma::carpetaDescargas(); plataforma::prepararCarpetaPropia (carpeta))
+            borrarDescargas (carpeta, juce::Time::getCurrentTime() - juce::RelativeTime::days (30));
 
         // Where earlier versions kept them, in each user's own data: never
         // used again, so they go whatever their age.

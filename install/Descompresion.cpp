@@ -1,6 +1,7 @@
 #include "install/Paquete.h"
 #include "install/Reemplazo.h"
 #include "install/DirectorioZip.h"
+#include "install/Tiempos.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
 #include "red/Copia.h"
@@ -497,6 +498,8 @@ namespace instalacion
 
         if (control.avance)
             control.avance ((juce::int64) n, (juce::int64) n);
+
+        const tiempos::Tramo tramo (tiempos::Paso::sincronizacion);
 
         if (sincronizador && ! sincronizarEscritos (*sincronizador, contenido, escritos, carpeta, limpio))
             return juce::Result::fail (mensajes::noSePuedeEscribir (carpeta));

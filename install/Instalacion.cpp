@@ -3,6 +3,7 @@
 #include "install/Paquete.h"
 #include "install/Reemplazo.h"
 #include "install/Traida.h"
+#include "install/Tiempos.h"
 #include "red/Mensajes.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
@@ -51,6 +52,8 @@ namespace instalacion
 
             ~Desempaque()
             {
+                const tiempos::Tramo tramo (tiempos::Paso::limpieza);
+
                 if (mover)
                     carpeta.deleteRecursively (false);
             }
@@ -89,7 +92,10 @@ namespace instalacion
             auto traido = traerPaquete (encargo, carpetaTrabajo, control);
 
             if (traido.resultado.wasOk())
+            {
+                const tiempos::Tramo tramo (tiempos::Paso::desempaque);
                 traido.resultado = descomprimirPaquete (traido.archivo, carpeta, control, sincronizar, carpetas);
+            }
 
             return traido;
         }
@@ -127,8 +133,11 @@ namespace instalacion
                 return fallo (juce::Result::fail (mensajes::nombreNoValido (*malo)));
 
         // Clears what an interrupted earlier run left behind.
-        carpetaTrabajo.deleteRecursively (false);
-        carpetaTrabajo.createDirectory();
+        {
+            const tiempos::Tramo tramo (tiempos::Paso::limpieza);
+            carpetaTrabajo.deleteRecursively (false);
+            carpetaTrabajo.createDirectory();
+        }
 
         Desempaque desempaque (carpetas.vst3, carpetaTrabajo);
         juce::Array<juce::File> desempaquetados;

@@ -1,5 +1,6 @@
 #include "install/Reemplazo.h"
 #include "install/Pasos.h"
+#include "install/Tiempos.h"
 #include "gestor/NombreArchivo.h"
 #include "red/Copia.h"
 #include "red/Paralelo.h"
@@ -294,6 +295,7 @@ namespace instalacion
         // the next run's repair.
         void terminar (const Cambio& c, const juce::File& diario)
         {
+            const tiempos::Tramo tramo (tiempos::Paso::limpieza);
             c.sincronizar();
 
             for (const auto& e : c.entradas)
@@ -332,6 +334,7 @@ namespace instalacion
         // Stages each bundle beside its destination; on failure, removes what it staged.
         juce::Result preparar (const juce::Array<Traslado>& traslados, const Cambio& c)
         {
+            const tiempos::Tramo tramo (tiempos::Paso::preparacion);
             pasos::paso ("antes de copiar");
 
             for (int i = 0; i < traslados.size(); ++i)
@@ -354,6 +357,7 @@ namespace instalacion
                 pasos::paso ("copiado");
             }
 
+            const tiempos::Tramo sincronizacion (tiempos::Paso::sincronizacion);
             c.sincronizar();
             return juce::Result::ok();
         }
@@ -393,6 +397,7 @@ namespace instalacion
             return r;
 
         const auto diario = hermano (c.entradas.getFirst().destino, "diario", c.id);
+        std::optional<tiempos::Tramo> tramo (std::in_place, tiempos::Paso::cambio);
 
         if (! escribirDiario (diario, c))
         {
@@ -418,6 +423,7 @@ namespace instalacion
                                                    : mensajes::noSePuedeCopiar (destino));
         }
 
+        tramo.reset();
         terminar (c, diario);
         pasos::paso ("terminado");
 

@@ -1,4 +1,5 @@
 #include "install/Suma.h"
+#include "install/Tiempos.h"
 #include "plataforma/Plataforma.h"
 #include "red/Mensajes.h"
 
@@ -8,6 +9,8 @@ namespace instalacion
     {
         if (esperado.isEmpty())
             return juce::Result::ok();
+
+        const tiempos::Tramo tramo (tiempos::Paso::suma);
 
         // A malformed value never matches: a checksum that was given is never skipped.
         const auto calculada = plataforma::sha256 (paquete);

@@ -1,5 +1,6 @@
 #include "install/Traida.h"
 #include "install/Suma.h"
+#include "install/Tiempos.h"
 #include "gestor/Catalogo.h"
 #include "gestor/Datos.h"
 #include "red/Descarga.h"
@@ -64,6 +65,8 @@ namespace instalacion
 
     void Traido::soltar() const
     {
+        const tiempos::Tramo tramo (tiempos::Paso::limpieza);
+
         if (descargado)
             red::Parcial::en (archivo).borrar();
     }
@@ -101,6 +104,8 @@ namespace instalacion
 
         for (int intento = 0;; ++intento)
         {
+            const tiempos::Tramo tramo (tiempos::Paso::traer);
+
             if (control.etapa)
                 control.etapa ({ e.etiqueta, intento, reintentos });
 

@@ -11,10 +11,15 @@ namespace instalacion
             return juce::Result::ok();
 
         const tiempos::Tramo tramo (tiempos::Paso::suma);
+        return compararSuma (plataforma::sha256 (paquete), esperado, nombre);
+    }
+
+    juce::Result compararSuma (const juce::String& calculada, const juce::String& esperado, const juce::String& nombre)
+    {
+        if (esperado.isEmpty())
+            return juce::Result::ok();
 
         // A malformed value never matches: a checksum that was given is never skipped.
-        const auto calculada = plataforma::sha256 (paquete);
-
         if (calculada.length() != 64 || calculada != esperado.trim().toLowerCase())
             return juce::Result::fail (mensajes::sumaDistinta (nombre));
 

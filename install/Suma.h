@@ -8,4 +8,8 @@ namespace instalacion
     // package's SHA-256 (hexadecimal, either letter case); otherwise failed with a
     // message naming the package. Worker thread only.
     juce::Result comprobarSuma (const juce::File& paquete, const juce::String& esperado, const juce::String& nombre);
+
+    // The same for a checksum already computed (64 lower-case hexadecimal
+    // digits; anything else never matches a given one).
+    juce::Result compararSuma (const juce::String& calculada, const juce::String& esperado, const juce::String& nombre);
 }

@@ -98,6 +98,11 @@ namespace instalacion
         const auto limites = red::limitesPaquete (e.bytes);
         constexpr int reintentos = (int) std::size (pausasReintento);
 
+        // Computed as the bytes arrive when they all come in one go; read
+        // back from the file otherwise (what an earlier try or run held).
+        const bool conSuma = e.sha256.isNotEmpty();
+        juce::String calculada;
+
         Traido t;
         t.archivo = parcial.datos;
         t.descargado = true;
@@ -109,16 +114,19 @@ namespace instalacion
             if (control.etapa)
                 control.etapa ({ e.etiqueta, intento, reintentos });
 
-            auto r = red::descargarReanudable (direccion, parcial, control, e.bytes, limites);
+            auto r = red::descargarReanudable (direccion, parcial, control, e.bytes, limites, conSuma);
 
             // What other installs left (a kill, a closed window) gives its room
             // back before it fails this one.
             if (r.fallo == red::Fallo::discoLleno && parcial.datos.getParentDirectory() == plataforma::carpetaDescargas()
                 && borrarDescargas (plataforma::carpetaDescargas(), std::nullopt))
-                r = red::descargarReanudable (direccion, parcial, control, e.bytes, limites);
+                r = red::descargarReanudable (direccion, parcial, control, e.bytes, limites, conSuma);
 
             if (r.resultado.wasOk())
+            {
+                calculada = r.sha256;
                 break;
+            }
 
             if (! r.deRed() || intento == reintentos || ! control.esperar (pausasReintento[intento]))
             {
@@ -130,7 +138,8 @@ namespace instalacion
 
         // Checked before anything is unpacked: nothing installed is touched,
         // and bytes that do not match are never tried again.
-        t.resultado = comprobarSuma (parcial.datos, e.sha256, e.archivo);
+        t.resultado = calculada.isNotEmpty() ? compararSuma (calculada, e.sha256, e.archivo)
+                                             : comprobarSuma (parcial.datos, e.sha256, e.archivo);
 
         if (t.resultado.failed())
             parcial.borrar();

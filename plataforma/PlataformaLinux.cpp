@@ -1,4 +1,6 @@
 #include "plataforma/Plataforma.h"
+#include "plataforma/Suma.h"
+#include "plataforma/Volcados.h"
 #include <sodium.h>
 #include <openssl/evp.h>
 #include <spawn.h>
@@ -8,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <cstdio>
+#include <set>
 #include <random>
 #include <unistd.h>
 #include <malloc.h>
@@ -202,6 +205,37 @@ namespace plataforma
         return juce::String::toHexString (suma, (int) largo, 0).toLowerCase();
     }
 
+    struct SumaSha256::Estado
+    {
+        std::unique_ptr<EVP_MD_CTX, decltype (&EVP_MD_CTX_free)> contexto { EVP_MD_CTX_new(), EVP_MD_CTX_free };
+        bool bien = false;
+    };
+
+    SumaSha256::SumaSha256() : estado (std::make_unique<Estado>())
+    {
+        estado->bien = estado->contexto != nullptr && EVP_DigestInit_ex (estado->contexto.get(), EVP_sha256(), nullptr) == 1;
+    }
+
+    SumaSha256::~SumaSha256() = default;
+
+    bool SumaSha256::anadir (const void* datos, size_t bytes)
+    {
+        estado->bien = estado->bien && EVP_DigestUpdate (estado->contexto.get(), datos, bytes) == 1;
+        return estado->bien;
+    }
+
+    juce::String SumaSha256::terminar()
+    {
+        unsigned char suma[EVP_MAX_MD_SIZE];
+        unsigned int largo = 0;
+
+        if (! estado->bien || EVP_DigestFinal_ex (estado->contexto.get(), suma, &largo) != 1 || largo != 32)
+            return {};
+
+        estado->bien = false;
+        return juce::String::toHexString (suma, (int) largo, 0).toLowerCase();
+    }
+
     bool firmaValida (const juce::File& programa, const juce::MemoryBlock& firma, const juce::String& clavePublica)
     {
         juce::MemoryBlock datos;
@@ -307,6 +341,40 @@ namespace plataforma
         return sincronizarRuta (carpeta, O_RDONLY | O_DIRECTORY);
     }
 
+    bool empezarVolcado (const juce::File& archivo)
+    {
+        const auto fd = ::open (archivo.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        const bool ok = ::sync_file_range (fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+        ::close (fd);
+        return ok;
+    }
+
+    bool sincronizarVolcados (const juce::Array<juce::File>& carpetas)
+    {
+        std::set<dev_t> hechos;
+        bool ok = true;
+
+        for (const auto& carpeta : carpetas)
+        {
+            const auto fd = ::open (carpeta.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat st;
+
+            if (fd < 0 || ::fstat (fd, &st) != 0)
+                ok = false;
+            else if (hechos.insert (st.st_dev).second && ::syncfs (fd) != 0)
+                ok = false;
+
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        return ok;
+    }
+
     bool renombrar (const juce::File& origen, const juce::File& destino)
     {
         return std::rename (origen.getFullPathName().toRawUTF8(), destino.getFullPathName().toRawUTF8()) == 0;
@@ -346,9 +414,7 @@ namespace plataforma
             ::mkdir (carpeta.getFullPathName().toRawUTF8(), 0755);
 
             const auto fd = ::open (carpeta.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            struct stat st
-            {
-            };
+            struct stat st;
 
             if (fd >= 0 && (::fstat (fd, &st) != 0 || ! soloMio (st)))
             {
@@ -373,9 +439,7 @@ namespace plataforma
                                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
             ::close (carpeta);
 
-            struct stat st
-            {
-            };
+            struct stat st;
 
             if (fd >= 0 && (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode) || st.st_uid != ::geteuid() || ((st.st_mode & 077) != 0 && ::fchmod (fd, 0600) != 0)))
             {

@@ -6,6 +6,8 @@
 #include <shellapi.h>
 
 #include "plataforma/Plataforma.h"
+#include "plataforma/Suma.h"
+#include "plataforma/Volcados.h"
 #include <atomic>
 #include <juce_graphics/juce_graphics.h>
 
@@ -196,6 +198,75 @@ namespace plataforma
         return resultado;
     }
 
+    struct SumaSha256::Estado
+    {
+        BCRYPT_ALG_HANDLE algoritmo = nullptr;
+        BCRYPT_HASH_HANDLE suma = nullptr;
+        juce::HeapBlock<UCHAR> objeto;
+        bool bien = false;
+
+        ~Estado()
+        {
+            if (suma != nullptr)
+                BCryptDestroyHash (suma);
+
+            if (algoritmo != nullptr)
+                BCryptCloseAlgorithmProvider (algoritmo, 0);
+        }
+    };
+
+    SumaSha256::SumaSha256() : estado (std::make_unique<Estado>())
+    {
+        auto& e = *estado;
+        DWORD tamanoObjeto = 0, escrito = 0;
+
+        if (BCryptOpenAlgorithmProvider (&e.algoritmo, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0)
+        {
+            e.algoritmo = nullptr;
+            return;
+        }
+
+        if (BCryptGetProperty (e.algoritmo, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR> (&tamanoObjeto), sizeof (tamanoObjeto), &escrito, 0) != 0)
+            return;
+
+        e.objeto.malloc (tamanoObjeto);
+
+        if (BCryptCreateHash (e.algoritmo, &e.suma, e.objeto, tamanoObjeto, nullptr, 0, 0) != 0)
+        {
+            e.suma = nullptr;
+            return;
+        }
+
+        e.bien = true;
+    }
+
+    SumaSha256::~SumaSha256() = default;
+
+    bool SumaSha256::anadir (const void* datos, size_t bytes)
+    {
+        // BCryptHashData takes at most a ULONG at a time.
+        for (auto* p = static_cast<const UCHAR*> (datos); estado->bien && bytes > 0;)
+        {
+            const auto n = (ULONG) juce::jmin (bytes, (size_t) (1u << 30));
+            estado->bien = BCryptHashData (estado->suma, const_cast<PUCHAR> (p), n, 0) == 0;
+            p += n;
+            bytes -= n;
+        }
+
+        return estado->bien;
+    }
+
+    juce::String SumaSha256::terminar()
+    {
+        UCHAR salida[32];
+
+        if (! estado->bien || BCryptFinishHash (estado->suma, salida, sizeof (salida), 0) != 0)
+            return {};
+
+        estado->bien = false;
+        return juce::String::toHexString (salida, (int) sizeof (salida), 0).toLowerCase();
+    }
+
     bool hacerEjecutable (const juce::File& programa)
     {
         return programa.existsAsFile();
@@ -293,6 +364,21 @@ namespace plataforma
     {
         // NTFS writes renames and new names through its own journal.
         return carpeta.isDirectory();
+    }
+
+    bool empezarVolcado (const juce::File& archivo)
+    {
+        return sincronizarArchivo (archivo);
+    }
+
+    bool sincronizarVolcados (const juce::Array<juce::File>& carpetas)
+    {
+        bool ok = true;
+
+        for (const auto& carpeta : carpetas)
+            ok = sincronizarCarpeta (carpeta) && ok;
+
+        return ok;
     }
 
     bool renombrar (const juce::File& origen, const juce::File& destino)

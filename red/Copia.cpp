@@ -1,6 +1,7 @@
 #include "red/Copia.h"
 #include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/Volcados.h"
 #include <optional>
 #include <thread>
 #include <vector>
@@ -206,7 +207,7 @@ namespace copia
             const auto archivo = pendientes.front();
             pendientes.pop_front();
             l.unlock();
-            const auto hecho = plataforma::sincronizarArchivo (archivo);
+            const auto hecho = plataforma::empezarVolcado (archivo);
             l.lock();
             ok = ok && hecho;
         }
@@ -225,9 +226,8 @@ namespace copia
             if (hilo.joinable())
                 hilo.join();
 
-        for (const auto& carpeta : carpetas)
-            if (! plataforma::sincronizarCarpeta (carpeta))
-                ok = false;
+        if (! carpetas.isEmpty() && ! plataforma::sincronizarVolcados (carpetas))
+            ok = false;
 
         return ok;
     }

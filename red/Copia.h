@@ -63,10 +63,11 @@ namespace copia
     // fsync each, once the last file is written.
     juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
 
-    // Forces files to disk on threads of its own while the caller goes on
-    // writing others, so that the disk's work overlaps the writer's instead of
-    // following it; the file system also commits them together instead of one
-    // flush per file in turn. Each file once, after its last byte.
+    // Forces files to disk together (plataforma::empezarVolcado and
+    // sincronizarVolcados): each file's writeback starts on threads of its
+    // own while the caller goes on writing others, so that the disk's work
+    // overlaps the writer's instead of following it, and the file system
+    // commits them all at once at the end. Each file once, after its last byte.
     class Sincronizador
     {
     public:
@@ -76,8 +77,9 @@ namespace copia
         // Worker thread; a closed file.
         void anadir (const juce::File& archivo);
 
-        // Waits for every file added, then forces the folders to disk in the
-        // order given (inner ones first). False when any of it failed.
+        // Waits for every file added, then forces them and the folders to
+        // disk; carpetas must hold every folder that holds an added file
+        // (inner ones first). False when any of it failed.
         bool terminar (const juce::Array<juce::File>& carpetas = {});
 
     private:

@@ -4,6 +4,8 @@
 #include "red/Mensajes.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/ArchivosPropios.h"
+#include "plataforma/Suma.h"
+#include <optional>
 
 namespace
 {
@@ -11,7 +13,7 @@ namespace
 
     red::ResultadoDescarga falla (const juce::String& mensaje, Fallo fallo)
     {
-        return { juce::Result::fail (mensaje), fallo };
+        return { juce::Result::fail (mensaje), fallo, {} };
     }
 
     // The whole (necesarios bytes; more than that when masDe) does not fit
@@ -22,13 +24,38 @@ namespace
         return falla (mensajes::discoLlenoDescarga (volumen, necesarios, masDe), Fallo::discoLleno);
     }
 
+    // What is written, also given to a digest on its way.
+    class SalidaConSuma final : public juce::OutputStream
+    {
+    public:
+        SalidaConSuma (juce::OutputStream& s, plataforma::SumaSha256& d) : salida (s), suma (d) {}
+
+        void flush() override { salida.flush(); }
+        juce::int64 getPosition() override { return salida.getPosition(); }
+        bool setPosition (juce::int64) override { return false; }
+
+        bool write (const void* datos, size_t bytes) override
+        {
+            if (! salida.write (datos, bytes))
+                return false;
+
+            suma.anadir (datos, bytes);
+            return true;
+        }
+
+    private:
+        juce::OutputStream& salida;
+        plataforma::SumaSha256& suma;
+    };
+
     // An answer's bytes into destino, from byte desde of the whole (the file
     // then holds exactly desde bytes, or none when desde is 0); total is the
     // whole's size when known, -1 otherwise, and progress is then told of
-    // esperados (the catalogue's size; 0: unknown).
+    // esperados (the catalogue's size; 0: unknown). conSuma, from the first
+    // byte only: the whole's sha256 in the result.
     red::ResultadoDescarga recibir (red::Flujo& flujo, const juce::File& destino, juce::int64 desde, juce::int64 total,
                                     juce::int64 esperados, juce::int64 maximo, const red::Control& control,
-                                    const juce::String& direccion)
+                                    const juce::String& direccion, bool conSuma = false)
     {
         // Refused before a byte is written when the server says it is too large.
         if (total > maximo)
@@ -60,7 +87,14 @@ namespace
 
         // At most maximo bytes reach the file, even for a moment; a body that
         // goes on past them is noticed by one more byte, read and not written.
-        const auto v = copia::volcar (*flujo.entrada, *salida, maximo - desde - 1, control.seguir, recibidos);
+        std::optional<plataforma::SumaSha256> suma;
+        std::optional<SalidaConSuma> conDigesto;
+
+        if (conSuma && desde == 0)
+            conDigesto.emplace (*salida, suma.emplace());
+
+        const auto v = copia::volcar (*flujo.entrada, conDigesto ? static_cast<juce::OutputStream&> (*conDigesto) : *salida,
+                                      maximo - desde - 1, control.seguir, recibidos);
         const auto leidos = v.escritos;
 
         if (v.cancelado)
@@ -103,7 +137,12 @@ namespace
         if (salida->tamano() < 1)
             return falla (mensajes::descargaVacia (direccion), Fallo::vacia);
 
-        return {};
+        red::ResultadoDescarga hecho;
+
+        if (suma)
+            hecho.sha256 = suma->terminar();
+
+        return hecho;
     }
 
     juce::int64 maximoDe (const red::Limites& limites)
@@ -242,7 +281,7 @@ namespace red
     {
         // One download, without the rules on what is left afterwards.
         ResultadoDescarga intentar (const juce::URL& direccion, const Parcial& parcial, const Control& control,
-                                    juce::int64 esperados, const Limites& limites)
+                                    juce::int64 esperados, const Limites& limites, bool conSuma)
         {
             const auto texto = direccion.toString (false);
             const auto maximo = maximoDe (limites);
@@ -321,7 +360,7 @@ namespace red
                     return falla (mensajes::http (flujo.estado, texto), falloDeEstado (flujo.estado));
                 }
 
-                return recibir (flujo, parcial.datos, desde, total, esperados, maximo, control, texto);
+                return recibir (flujo, parcial.datos, desde, total, esperados, maximo, control, texto, conSuma);
             }
 
             return falla (mensajes::descargaIncompleta (texto), Fallo::red);
@@ -329,9 +368,9 @@ namespace red
     }
 
     ResultadoDescarga descargarReanudable (const juce::URL& direccion, const Parcial& parcial, const Control& control,
-                                           juce::int64 esperados, const Limites& limites)
+                                           juce::int64 esperados, const Limites& limites, bool conSuma)
     {
-        auto r = intentar (direccion, parcial, control, esperados, limites);
+        auto r = intentar (direccion, parcial, control, esperados, limites, conSuma);
 
         if (r.fallo == Fallo::discoLleno || r.fallo == Fallo::demasiadoGrande)
         {

@@ -64,6 +64,12 @@ namespace red
         // The failure was the connection's: another try may go through, and
         // goes on from what arrived.
         bool deRed() const noexcept { return fallo == Fallo::red || fallo == Fallo::lenta; }
+
+        // The SHA-256 of the whole file (as plataforma::sha256 gives it),
+        // computed as the bytes were written, when it was asked for and they
+        // all came in this call from the first byte; empty otherwise (the
+        // file must then be read for it).
+        juce::String sha256;
     };
 
     // The free space a kept partial download leaves on its volume at least:
@@ -86,7 +92,9 @@ namespace red
     // is at their names otherwise goes and the download starts cleanly. On a
     // failure that may go on (deRed) or a cancel, what arrived stays for the
     // next try while its volume keeps margenParcial free; a full disk or an
-    // answer too large removes it. Messages as descargar's.
+    // answer too large removes it. Messages as descargar's. conSuma: the
+    // whole's sha256 is computed on the way (see ResultadoDescarga).
     ResultadoDescarga descargarReanudable (const juce::URL& direccion, const Parcial& parcial, const red::Control& control = {},
-                                           juce::int64 esperados = 0, const red::Limites& limites = {});
+                                           juce::int64 esperados = 0, const red::Limites& limites = {},
+                                           bool conSuma = false);
 }

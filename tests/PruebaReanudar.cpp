@@ -191,6 +191,67 @@ TEST_F (Reanudaciones, LoQueYaEstaEnteroNoSePide)
     EXPECT_EQ (leer (parcial.datos), bytes (1000));
 }
 
+// The checksum computed on the way covers the whole file, never only what one
+// try brought: when a try only adds to what was held it gives none (the file
+// is read for it then); a clean restart within one call gives the new whole's.
+TEST_F (Reanudaciones, LaSumaDelCaminoEsLaDelArchivoEntero)
+{
+    const auto grande = bytes (3 * (size_t) copia::tamanoBloque + 12345, 2); // several writes
+    const auto viejo = bytes (tamano, 0);
+    const auto nuevo = bytes (tamano, 1);
+    const juce::int64 corte = 120000;
+
+    struct Caso
+    {
+        const char* nombre;
+        std::function<void()> antes; // what the server and the held file are before the call
+        bool conSuma;
+        bool debeDarla; // a sum must come (else: none, or the right one)
+    };
+
+    int n = 0;
+    juce::String ruta;
+
+    const Caso casos[] = {
+        { "whole in one go", [&] { servidor.poner (ruta, conRangos (grande, "\"g\"")); }, true, true },
+        { "not asked", [&] { servidor.poner (ruta, conRangos (grande, "\"g\"")); }, false, false },
+        { "the rest after a cut",
+          [&] {
+              servidor.poner (ruta, conRangos (viejo, "\"v1\"", { corte }));
+              bajar (ruta);
+              servidor.poner (ruta, conRangos (viejo, "\"v1\""));
+          },
+          true, false },
+        { "a new version after a cut",
+          [&] {
+              servidor.poner (ruta, conRangos (viejo, "\"v1\"", { corte }));
+              bajar (ruta);
+              servidor.poner (ruta, conRangos (nuevo, "\"v2\""));
+          },
+          true, true },
+    };
+
+    for (const auto& caso : casos)
+    {
+        SCOPED_TRACE (caso.nombre);
+        ruta = "/s" + juce::String (++n) + ".zip";
+        parcial.borrar();
+        caso.antes();
+
+        const auto r = red::descargarReanudable (juce::URL (servidor.direccion (ruta)), parcial, {}, 0, {}, caso.conSuma);
+        ASSERT_TRUE (r.resultado.wasOk()) << r.resultado.getErrorMessage();
+        const auto delArchivo = plataforma::sha256 (parcial.datos);
+        ASSERT_EQ (delArchivo.length(), 64);
+
+        if (caso.debeDarla)
+            EXPECT_EQ (r.sha256, delArchivo);
+        else if (! caso.conSuma)
+            EXPECT_EQ (r.sha256, "");
+        else
+            EXPECT_TRUE (r.sha256.isEmpty() || r.sha256 == delArchivo) << r.sha256;
+    }
+}
+
 // A 416 that names what is held as the whole, while the catalogue's size (or
 // none) says otherwise: never a short file taken for the package.
 TEST_F (Reanudaciones, UnCuatroDieciseisCortoEmpiezaDeNuevo)

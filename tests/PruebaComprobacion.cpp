@@ -59,12 +59,9 @@ TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
     servidor.poner ("/cortada.png", cortada);
     servidor.poner ("/enorme.png", Respuesta::datos (prueba::pngNegro (30000, 30000)));
     servidor.poner ("/enorme.jpg", Respuesta::datos (prueba::jpeg (64, 32, juce::Colours::red, { 30000, 30000 })));
-    auto sinFin = Respuesta::datos (prueba::png());
-    sinFin.sinFin = true;
-    servidor.poner ("/sinfin.png", sinFin);
 
     Catalogo c;
-    for (auto* ruta : { "/a.png", "/a.png", "/falta.png", "/cortada.png", "/pagina.png", "/enorme.png", "/enorme.jpg", "/sinfin.png", "" })
+    for (auto* ruta : { "/a.png", "/a.png", "/falta.png", "/cortada.png", "/pagina.png", "/enorme.png", "/enorme.jpg", "" })
     {
         Plugin p;
         p.imagen = *ruta ? servidor.direccion (ruta) : juce::String();
@@ -81,8 +78,8 @@ TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
     EXPECT_FALSE (archivoImagen (servidor.direccion ("/cortada.png")).exists());
     EXPECT_FALSE (archivoImagen (servidor.direccion ("/pagina.png")).exists()) << "a page is not a picture";
 
-    // A small file of a huge picture, and a picture without end, never enter it.
-    for (auto* ruta : { "/enorme.png", "/enorme.jpg", "/sinfin.png" })
+    // A small file of a huge picture never enters it.
+    for (auto* ruta : { "/enorme.png", "/enorme.jpg" })
         EXPECT_FALSE (archivoImagen (servidor.direccion (ruta)).exists()) << ruta;
 
     juce::StringArray nombres;
@@ -95,6 +92,20 @@ TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
     EXPECT_EQ (servidor.peticiones ("/a.png"), 1) << "a cached picture is never fetched again";
     EXPECT_EQ (servidor.peticiones ("/falta.png"), 2) << "a failed one is tried at the next check";
     EXPECT_EQ (servidor.peticiones ("/pagina.png"), 2) << "so is one that was not a picture";
+}
+
+// A picture whose body never ends is cut at the byte budget and never enters
+// the cache, nor leaves a part file behind.
+TEST (Imagenes, UnaImagenSinFinNoEntra)
+{
+    prueba::Sandbox s;
+    prueba::Servidor servidor;
+    auto sinFin = Respuesta::datos (prueba::png());
+    sinFin.sinFin = true;
+    servidor.poner ("/sinfin.png", sinFin);
+
+    EXPECT_FALSE (descargarImagen (servidor.direccion ("/sinfin.png"), false));
+    EXPECT_TRUE (carpetaImagenes().findChildFiles (juce::File::findFiles, false).isEmpty());
 }
 
 // What killed transfers left in the cache (partial files, up to the byte

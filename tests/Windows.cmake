@@ -50,6 +50,9 @@ set(excluidas
     InstalarDesdeLaVentana.CerrarDuranteUnaDescarga
     Ventanas.CerrarMientrasElServidorSeDetiene
     VentanaFotos.CerrarMientrasUnaFotoSeEstanca
+    # 16 MiB of an endless body through wine's WinINet take about 45 s (a
+    # fraction of a second on Windows); the byte budget is shared code, run on Linux.
+    Imagenes.UnaImagenSinFinNoEntra
 )
 list(JOIN excluidas ":" filtro)
 

@@ -184,12 +184,12 @@ namespace
         std::pair<juce::MemoryBlock, juce::MemoryBlock> firmadoSinRevisar (const juce::String& json) const
         {
             const auto semilla = leerDatos (secreto).toString().fromFirstOccurrenceOf (":", false, false).trim();
-            unsigned char s[crypto_sign_SEEDBYTES], p[crypto_sign_PUBLICKEYBYTES], k[crypto_sign_SECRETKEYBYTES];
+            unsigned char sem[crypto_sign_SEEDBYTES], pub[crypto_sign_PUBLICKEYBYTES], k[crypto_sign_SECRETKEYBYTES];
 
-            for (size_t i = 0; i < sizeof (s); ++i)
-                s[i] = (unsigned char) semilla.substring ((int) (2 * i), (int) (2 * i + 2)).getHexValue32();
+            for (size_t i = 0; i < sizeof (sem); ++i)
+                sem[i] = (unsigned char) semilla.substring ((int) (2 * i), (int) (2 * i + 2)).getHexValue32();
 
-            crypto_sign_seed_keypair (p, k, s);
+            crypto_sign_seed_keypair (pub, k, sem);
             juce::MemoryBlock bytes (json.toRawUTF8(), json.getNumBytesAsUTF8()), firma (crypto_sign_BYTES);
             crypto_sign_detached (static_cast<unsigned char*> (firma.getData()), nullptr,
                                   static_cast<const unsigned char*> (bytes.getData()), bytes.getSize(), k);
@@ -336,7 +336,7 @@ TEST_F (Firmados, CadaSerieSeGuardaYSeReleeIgual)
 // own: another instance's install never keeps a serial from being recorded.
 TEST_F (Firmados, LaSerieSeGuardaParaTodosAunqueOtroInstale)
 {
-    const auto archivo = plataforma::archivoSerieCatalogo();
+    const auto guardada = plataforma::archivoSerieCatalogo();
     const auto siete = firmado (catalogoJson (7, futuro), secreto);
     const auto cuatro = firmado (catalogoJson (4, futuro), secreto);
 
@@ -356,14 +356,14 @@ TEST_F (Firmados, LaSerieSeGuardaParaTodosAunqueOtroInstale)
     ::umask (mascara);
    #endif
 
-    EXPECT_EQ (gestor::serieVista (archivo), std::optional<juce::int64> (7));
-    EXPECT_EQ (archivo.getParentDirectory().findChildFiles (juce::File::findFiles, false, "catalogo.serie.nuevo-*").size(), 0);
+    EXPECT_EQ (gestor::serieVista (guardada), std::optional<juce::int64> (7));
+    EXPECT_EQ (guardada.getParentDirectory().findChildFiles (juce::File::findFiles, false, "catalogo.serie.nuevo-*").size(), 0);
 
    #if ! JUCE_WINDOWS
     struct stat st {};
-    ASSERT_EQ (::stat (archivo.getFullPathName().toRawUTF8(), &st), 0);
+    ASSERT_EQ (::stat (guardada.getFullPathName().toRawUTF8(), &st), 0);
     EXPECT_EQ (st.st_mode & 0777, 0644) << "readable by all, written by its owner alone";
-    ASSERT_EQ (::stat (archivo.getParentDirectory().getFullPathName().toRawUTF8(), &st), 0);
+    ASSERT_EQ (::stat (guardada.getParentDirectory().getFullPathName().toRawUTF8(), &st), 0);
     EXPECT_EQ (st.st_mode & 0777, 0755) << "its folder open to all, whatever the umask";
    #endif
 }
@@ -374,8 +374,8 @@ TEST_F (Firmados, LaSerieSeGuardaParaTodosAunqueOtroInstale)
 // obeyed: the installing account's check replaces it with what it accepts.
 TEST_F (Firmados, UnaSerieDeLaQueNoSeFiaSeReemplaza)
 {
-    const auto archivo = plataforma::archivoSerieCatalogo();
-    const auto carpeta = archivo.getParentDirectory();
+    const auto guardada = plataforma::archivoSerieCatalogo();
+    const auto carpeta = guardada.getParentDirectory();
     const auto otro = s.carpeta / "otro";
     const auto [bytes, firma] = firmado (catalogoJson (5, futuro), secreto);
     servir (bytes, firma);
@@ -383,32 +383,34 @@ TEST_F (Firmados, UnaSerieDeLaQueNoSeFiaSeReemplaza)
     struct Caso { const char* que; std::function<void()> poner; };
 
     const Caso casos[] = {
-        { "empty", [&] { prueba::escribir (archivo, ""); } },
-        { "abc", [&] { prueba::escribir (archivo, "abc"); } },
-        { "beyond the range", [&] { prueba::escribir (archivo, "9223372036854775808"); } },
-        { "a folder", [&] { archivo.getChildFile ("dentro").createDirectory(); } },
-        { "a link to a high serial", [&] { prueba::escribir (otro, "99"); otro.createSymbolicLink (archivo, true); } },
-        { "a FIFO", [&] { ::mkfifo (archivo.getFullPathName().toRawUTF8(), 0644); } },
-        { "a second name", [&] { prueba::escribir (otro, "99"); ::link (otro.getFullPathName().toRawUTF8(), archivo.getFullPathName().toRawUTF8()); } },
-        { "writable by others", [&] { prueba::escribir (archivo, "99"); ::chmod (archivo.getFullPathName().toRawUTF8(), 0666); } },
+        { "empty", [&] { prueba::escribir (guardada, ""); } },
+        { "abc", [&] { prueba::escribir (guardada, "abc"); } },
+        { "beyond the range", [&] { prueba::escribir (guardada, "9223372036854775808"); } },
+        { "a folder", [&] { guardada.getChildFile ("dentro").createDirectory(); } },
+        { "a link to a high serial", [&] { prueba::escribir (otro, "99"); otro.createSymbolicLink (guardada, true); } },
+        { "a FIFO", [&] { ::mkfifo (guardada.getFullPathName().toRawUTF8(), 0644); } },
+        { "a second name", [&] { prueba::escribir (otro, "99"); ::link (otro.getFullPathName().toRawUTF8(), guardada.getFullPathName().toRawUTF8()); } },
+        { "writable by others", [&] { prueba::escribir (guardada, "99"); ::chmod (guardada.getFullPathName().toRawUTF8(), 0666); } },
     };
 
     for (const auto& c : casos)
     {
         carpeta.createDirectory();
         c.poner();
-        EXPECT_EQ (gestor::leerSerie (archivo).estado, gestor::SerieGuardada::Estado::danada) << c.que;
+        EXPECT_EQ (gestor::leerSerie (guardada).estado, gestor::SerieGuardada::Estado::danada) << c.que;
 
         const auto r = comprobar();
         EXPECT_EQ (r.rechazo, Rechazo::ninguno) << c.que;
-        EXPECT_EQ (gestor::serieVista (archivo), std::optional<juce::int64> (5)) << c.que;
-        EXPECT_TRUE (archivo.existsAsFile() && ! archivo.isSymbolicLink()) << c.que;
+        EXPECT_EQ (gestor::serieVista (guardada), std::optional<juce::int64> (5)) << c.que;
+        EXPECT_TRUE (guardada.existsAsFile() && ! guardada.isSymbolicLink()) << c.que;
 
-        if (c.que == juce::String ("a link to a high serial") || c.que == juce::String ("a second name"))
+        if (juce::String (c.que) == "a link to a high serial" || juce::String (c.que) == "a second name")
+        {
             EXPECT_EQ (otro.loadFileAsString(), "99") << c.que << ": the other file untouched";
+        }
 
         otro.deleteFile();
-        archivo.deleteFile();
+        guardada.deleteFile();
     }
 }
 
@@ -420,39 +422,39 @@ TEST_F (Firmados, OtraCuentaLeeLaSerieDelInstalador)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to give files to another account";
 
-    const auto archivo = plataforma::archivoSerieCatalogo();
-    const auto carpeta = archivo.getParentDirectory();
+    const auto guardada = plataforma::archivoSerieCatalogo();
+    const auto carpeta = guardada.getParentDirectory();
     const auto [bytes, firma] = firmado (catalogoJson (5, futuro), secreto);
     servir (bytes, firma);
 
-    ASSERT_TRUE (gestor::guardarSerie (archivo, 7));
+    ASSERT_TRUE (gestor::guardarSerie (guardada, 7));
     constexpr uid_t nadie = 65534;
     ASSERT_EQ (::chown (carpeta.getFullPathName().toRawUTF8(), nadie, nadie), 0);
-    ASSERT_EQ (::chown (archivo.getFullPathName().toRawUTF8(), nadie, nadie), 0);
+    ASSERT_EQ (::chown (guardada.getFullPathName().toRawUTF8(), nadie, nadie), 0);
 
-    EXPECT_EQ (gestor::serieVista (archivo), std::optional<juce::int64> (7)) << "the installer's file is trusted";
+    EXPECT_EQ (gestor::serieVista (guardada), std::optional<juce::int64> (7)) << "the installer's file is trusted";
     EXPECT_EQ (comprobar().rechazo, Rechazo::anterior);
 
     // Damaged by its owner: this account cannot replace it, and says so.
-    prueba::escribir (archivo, "abc");
+    prueba::escribir (guardada, "abc");
     const auto r = comprobar();
     EXPECT_EQ (r.rechazo, Rechazo::serieDanada);
-    EXPECT_EQ (r.lugar, archivo.getFullPathName());
+    EXPECT_EQ (r.lugar, guardada.getFullPathName());
 
     ingles = true;
     EXPECT_EQ (textos::catalogoRechazado (r),
                "The serial of the last catalog seen is damaged or not the installer's (the installing account replaces it): "
-                   + archivo.getFullPathName());
+                   + guardada.getFullPathName());
     ingles = false;
 
     // The same account's serial among others': recorded in this run all the same.
-    prueba::escribir (archivo, "3");
-    ASSERT_EQ (::chown (archivo.getFullPathName().toRawUTF8(), nadie, nadie), 0);
+    prueba::escribir (guardada, "3");
+    ASSERT_EQ (::chown (guardada.getFullPathName().toRawUTF8(), nadie, nadie), 0);
     EXPECT_TRUE (comprobar().catalogo.has_value());
     const auto cuatro = firmado (catalogoJson (4, futuro), secreto);
     servir (cuatro.first, cuatro.second);
     EXPECT_EQ (comprobar().rechazo, Rechazo::anterior) << "5 was taken in this run";
-    EXPECT_EQ (gestor::serieVista (archivo), std::optional<juce::int64> (3)) << "not this account's to write";
+    EXPECT_EQ (gestor::serieVista (guardada), std::optional<juce::int64> (3)) << "not this account's to write";
 }
 #endif
 

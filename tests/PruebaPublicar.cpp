@@ -261,7 +261,10 @@ TEST_F (Publicacion, RevisarEncuentraCadaFalta)
     // The same packages under the previous catalogue: nothing reused wrongly;
     // but its serial must stay below the new one, as every machine asks.
     catalogo.replaceWithData (bien.getData(), bien.getSize());
-    const auto serie = static_cast<juce::int64> (documento()["serie"]);
+    const juce::int64 serie = 10;
+    auto actual = documento();
+    actual.getDynamicObject()->setProperty ("serie", serie);
+    guardar (actual);
 
     struct Previa { juce::int64 serie; const char* falta; };
 

@@ -492,7 +492,7 @@ TEST_F (Reemplazo, UnCerrojoPartidoNoCambiaNada)
 
             ataque = c.hacer;
             pasos::ponerGancho (atacarAlCopiar);
-            r = reemplazarBundles ({ { nuevoVst3, vst3 }, { nuevoAax, aax } });
+            r = reemplazarBundles ({ Traslado { nuevoVst3, vst3 }, Traslado { nuevoAax, aax } });
             pasos::ponerGancho (nullptr);
             EXPECT_FALSE (plataforma::cerrojoIntacto()) << c.que;
         }

@@ -35,7 +35,9 @@ namespace plataforma
     // files of ours may be kept in it. Linux: this account's, writable by no
     // other, mode 0755 whatever the umask. Windows: made with a protected
     // access list (administrators and SYSTEM write, users read); a real folder,
-    // no reparse point, owned by the administrators, SYSTEM or this account.
+    // no reparse point, owned by the administrators, SYSTEM or this account;
+    // one that is not (made first by another account) is moved aside whole as
+    // "<name>.ajena-<id>" and made anew.
     bool prepararCarpetaComun (const juce::File& carpeta);
 
     // Puts datos at archivo whatever was there (a damaged file, a link, a

@@ -61,6 +61,27 @@ namespace plataforma
     {
         const Cuentas cuentas;
 
+        // One made before us by another account (a standard user may create
+        // folders in ProgramData), or a reparse point, is never used: moved
+        // aside whole, by an account that may (an administrator's program).
+        if (carpeta.exists() || carpeta.isSymbolicLink())
+        {
+            const auto h = CreateFileW (ruta (carpeta.getFullPathName()), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            BY_HANDLE_FILE_INFORMATION info {};
+            const bool nuestra = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle (h, &info)
+                                 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && duenoDeConfianza (h);
+
+            if (h != INVALID_HANDLE_VALUE)
+                CloseHandle (h);
+
+            if (! nuestra)
+                MoveFileExW (ruta (carpeta.getFullPathName()),
+                             ruta (carpeta.getFullPathName() + ".ajena-" + identificadorUnico()), 0);
+        }
+
         if (! carpeta.exists())
         {
             carpeta.getParentDirectory().createDirectory();

@@ -51,6 +51,7 @@ namespace gestor
     {
         const auto leido = plataforma::leerArchivoComun (archivo, bytesMaximos);
         SerieGuardada r;
+        r.paraTodos = leido.paraTodos;
 
         switch (leido.lectura)
         {
@@ -87,10 +88,11 @@ namespace gestor
 
         const auto vista = leerSerie (archivo);
 
-        if (vista.estado == SerieGuardada::Estado::bien && vista.valor >= serie)
+        // The same value written again when other accounts could not read it.
+        if (vista.estado == SerieGuardada::Estado::bien && vista.valor >= serie && vista.paraTodos)
             return true;
 
-        const auto texto = juce::String (serie) + "\n";
+        const auto texto = juce::String (juce::jmax (serie, vista.estado == SerieGuardada::Estado::bien ? vista.valor : 0)) + "\n";
         return plataforma::escribirArchivoComun (archivo, juce::MemoryBlock (texto.toRawUTF8(), texto.getNumBytesAsUTF8()));
     }
 

@@ -30,6 +30,7 @@ namespace gestor
 
         Estado estado = Estado::bien;
         juce::int64 valor = 0;
+        bool paraTodos = true; // every account may read it (an older version wrote it under the umask)
     };
 
     SerieGuardada leerSerie (const juce::File& archivo);

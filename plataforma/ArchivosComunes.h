@@ -22,6 +22,7 @@ namespace plataforma
     {
         Lectura lectura = Lectura::ausente;
         juce::MemoryBlock datos; // at most maximo + 1 bytes (more: longer than maximo)
+        bool paraTodos = true;   // every account may read it (Linux: mode r--r--r--; Windows: as its folder says)
     };
 
     // Reads the file at archivo without following a link at its name and

@@ -102,6 +102,8 @@ namespace plataforma
                                  && (st.st_uid == 0 || st.st_uid == carpeta.st_uid)
                                  && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 
+        r.paraTodos = (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == (S_IRUSR | S_IRGRP | S_IROTH);
+
         if (! deConfianza)
             r.lectura = Lectura::ajena;
         else

@@ -363,6 +363,14 @@ TEST_F (Firmados, LaSerieSeGuardaParaTodosAunqueOtroInstale)
     struct stat st {};
     ASSERT_EQ (::stat (guardada.getFullPathName().toRawUTF8(), &st), 0);
     EXPECT_EQ (st.st_mode & 0777, 0644) << "readable by all, written by its owner alone";
+
+    // One an older version wrote under a private umask is opened to all at the next check.
+    ::chmod (guardada.getFullPathName().toRawUTF8(), 0600);
+    servir (siete.first, siete.second);
+    EXPECT_TRUE (comprobar().catalogo.has_value());
+    ASSERT_EQ (::stat (guardada.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_EQ (st.st_mode & 0777, 0644);
+    EXPECT_EQ (gestor::serieVista (guardada), std::optional<juce::int64> (7));
     ASSERT_EQ (::stat (guardada.getParentDirectory().getFullPathName().toRawUTF8(), &st), 0);
     EXPECT_EQ (st.st_mode & 0777, 0755) << "its folder open to all, whatever the umask";
    #endif

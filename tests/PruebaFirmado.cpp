@@ -114,7 +114,12 @@ TEST (SerieCatalogo, SoloSubeYSeEscribeEntera)
     for (const auto& f : archivo.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
         nombres.add (f.getFileName());
     nombres.sort (false);
+   #if JUCE_WINDOWS
+    EXPECT_EQ (nombres.joinIntoString (","), "catalogo.serie,otro") << "its own leftovers go, nothing else";
+   #else
+    // Besides its small lock's file (Windows: a named mutex).
     EXPECT_EQ (nombres.joinIntoString (","), "catalogo.serie,catalogo.serie.lock,otro") << "its own leftovers go, nothing else";
+   #endif
 
     // Something there that is not a serial: no catalogue can be judged against it.
     for (auto* malo : { "", "abc", "-4", "12x", " 7", "7\n\n", "9223372036854775808", "99999999999999999999" })

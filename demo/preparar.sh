@@ -26,7 +26,7 @@ destino=$(cd "$destino" && pwd)
 # As a maker publishes: each package packed from its bundles, the catalogue's
 # sums, sizes, serial and expiry filled in from them, the whole checked.
 for bundles in "$origen"/bundles/*/; do
-    "$publicar" empaquetar "$bundles" "$destino/$(basename "$bundles").zip"
+    "$publicar" empaquetar "$bundles" "$destino/$(basename "$bundles").zip" --reemplazar
 done
 sed "s#@DEMO@#file://$destino#g" "$origen/catalogo.plantilla.json" > "$destino/catalogo.json"
 "$publicar" completar "$destino/catalogo.json" --paquetes "$destino"

@@ -13,8 +13,36 @@ namespace gestor
         {
             bool dentroDeLimites = false;
             bool conNulos = false;
-            bool conSustitutos = false; // a \uD800 to \uDFFF escape
+            bool conSustitutos = false;     // a \uD800 to \uDFFF escape
+            bool serieFueraDeRango = false; // the top-level "serie" is an integer JUCE cannot hold
         };
+
+        // Whether the JSON number at p is an integer beyond 64 bits (JUCE's
+        // parser wraps it round, into any value, a positive one included).
+        bool enteroFueraDeRango (const char* p, const char* fin)
+        {
+            while (p < fin && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+                ++p;
+
+            const bool negativo = p < fin && *p == '-';
+            p += negativo ? 1 : 0;
+
+            // Leading zeros do not count; the digits that do, up to the first other character.
+            while (p < fin && *p == '0')
+                ++p;
+
+            const auto* inicio = p;
+
+            while (p < fin && *p >= '0' && *p <= '9')
+                ++p;
+
+            if (p < fin && (*p == '.' || *p == 'e' || *p == 'E'))
+                return false; // a fraction or exponent: not an integer at all
+
+            const auto digitos = std::string_view (inicio, (size_t) (p - inicio));
+            constexpr std::string_view mayor = "9223372036854775807";
+            return digitos.size() > mayor.size() || (digitos.size() == mayor.size() && digitos > mayor);
+        }
 
         // The whitespace test of JUCE's parser, on the whole character at p;
         // the characters that stand around a key are answered without it.
@@ -90,6 +118,9 @@ namespace gestor
 
                     if (c == ':')
                     {
+                        if (nivel == 1 && ultimaCadena == "serie")
+                            revision.serieFueraDeRango = enteroFueraDeRango (p + 1, fin);
+
                         if (++claves[nivel] > clavesPorObjetoMaximas)
                             return {};
 
@@ -252,6 +283,11 @@ namespace gestor
             return {};
 
         auto documento = juce::JSON::parse (revision.conNulos || revision.conSustitutos ? rehacerEscapes (texto) : texto);
+
+        // What JUCE made of a serial beyond 64 bits is some other number: it
+        // reads as no integer at all, so that it is refused as such.
+        if (revision.serieFueraDeRango && documento.getDynamicObject() != nullptr)
+            documento.getDynamicObject()->setProperty ("serie", juce::var (static_cast<double> (documento["serie"])));
 
         // An array counts as an object for juce::var; only a real object is a catalogue.
         return documento.getDynamicObject() != nullptr ? documento : juce::var();

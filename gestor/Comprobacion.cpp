@@ -2,28 +2,44 @@
 #include "red/Red.h"
 #include "red/Texto.h"
 #include "gestor/SerieCatalogo.h"
+#include "plataforma/ArchivosComunes.h"
 #include "plataforma/Plataforma.h"
 #include <optional>
 
 namespace gestor
 {
-    juce::MemoryBlock leerDeUbicacion (const juce::String& ubicacion, juce::int64 limite, red::Cancelacion* cancelacion)
+    LecturaUbicacion leerUbicacion (const juce::String& ubicacion, juce::int64 limite, red::Cancelacion* cancelacion)
     {
+        LecturaUbicacion r;
+
         if (ubicacion.startsWith ("http"))
         {
             auto flujo = red::abrir (juce::URL (ubicacion), cancelacion, red::limitesComprobacion());
-            return red::leerBytes (flujo, limite).value_or (juce::MemoryBlock());
+            r.estadoHttp = flujo.estado;
+
+            if (auto bytes = red::leerBytes (flujo, limite))
+            {
+                r.bytes = std::move (*bytes);
+                r.leido = true;
+            }
+
+            return r;
         }
 
-        // A missing file or a folder reads as empty when opened; only the size
-        // is asked for first, so that a huge file is not read at all.
-        const juce::File archivo (ubicacion);
-        juce::MemoryBlock bytes;
+        // Counted as read, whatever size the file claims, and never waiting on
+        // a FIFO nor reading a device that never ends.
+        auto leido = plataforma::leerArchivoNormal (juce::File (ubicacion), (size_t) limite, plazoArchivoMs);
+        r.noEsArchivo = leido.fallo == plataforma::FalloLectura::noEsArchivo
+                        || leido.fallo == plataforma::FalloLectura::demasiadoLargo
+                        || leido.fallo == plataforma::FalloLectura::tiempo;
+        r.leido = leido.fallo == plataforma::FalloLectura::ninguno;
+        r.bytes = std::move (leido.datos);
+        return r;
+    }
 
-        if (archivo.getSize() > limite || ! archivo.loadFileAsData (bytes))
-            return {};
-
-        return bytes;
+    juce::MemoryBlock leerDeUbicacion (const juce::String& ubicacion, juce::int64 limite, red::Cancelacion* cancelacion)
+    {
+        return leerUbicacion (ubicacion, limite, cancelacion).bytes;
     }
 
     juce::String leerTextoCatalogo (const juce::String& ubicacion, red::Cancelacion* cancelacion)
@@ -34,29 +50,78 @@ namespace gestor
 
     namespace
     {
+        // Exactly a signature's 64 bytes; anything longer reads as none.
+        constexpr juce::int64 bytesFirma = 64;
+
         // The document of a signed catalogue, once its signature, serial and
         // expiry pass; the serial is kept for later checks.
-        Firmado leerFirmado (const juce::String& ubicacion, const Confianza& confianza, red::Cancelacion* cancelacion)
+        Comprobado leerFirmado (const juce::String& ubicacion, const Confianza& confianza, red::Cancelacion* cancelacion,
+                                juce::var& documento)
         {
-            const auto bytes = leerDeUbicacion (ubicacion, tamanoMaximoCatalogo, cancelacion);
+            Comprobado c;
+            const auto catalogo = leerUbicacion (ubicacion, tamanoMaximoCatalogo, cancelacion);
 
-            if (bytes.isEmpty())
-                return {};
-
-            // Exactly a signature's 64 bytes; anything longer reads as none.
-            const auto firma = leerDeUbicacion (ubicacion + ".sig", 64, cancelacion);
-            auto r = revisarFirmado (bytes, firma, confianza.clave, serieVista (confianza.archivoSerie),
-                                     juce::Time::getCurrentTime());
-
-            if (r.rechazo == Rechazo::ninguno)
+            // What the server said comes first: an outage is no unsigned catalogue.
+            if (catalogo.estadoHttp >= 400)
             {
-                plataforma::CerrojoInstalacion cerrojo;
-
-                if (cerrojo.tomado())
-                    guardarSerie (confianza.archivoSerie, r.vigencia.serie);
+                c.rechazo = Rechazo::servidor;
+                c.estadoHttp = catalogo.estadoHttp;
+                return c;
             }
 
-            return r;
+            if (catalogo.noEsArchivo)
+            {
+                c.rechazo = Rechazo::noEsArchivo;
+                c.lugar = ubicacion;
+                return c;
+            }
+
+            if (catalogo.bytes.isEmpty())
+                return c;
+
+            const auto firma = leerUbicacion (ubicacion + ".sig", bytesFirma, cancelacion);
+
+            if (firma.estadoHttp >= 500)
+            {
+                c.rechazo = Rechazo::servidor;
+                c.estadoHttp = firma.estadoHttp;
+                return c;
+            }
+
+            if (firma.noEsArchivo && ! ubicacion.startsWith ("http"))
+            {
+                c.rechazo = Rechazo::noEsArchivo;
+                c.lugar = ubicacion + ".sig";
+                return c;
+            }
+
+            // The floor: the file's serial, and what this run already took.
+            const auto guardada = leerSerie (confianza.archivoSerie);
+            const bool fiable = guardada.estado == SerieGuardada::Estado::bien;
+            const auto suelo = juce::jmax (fiable ? guardada.valor : 0, serieDeEsteProceso (confianza.archivoSerie));
+
+            auto r = revisarFirmado (catalogo.bytes, firma.bytes, confianza.clave, suelo, juce::Time::getCurrentTime());
+            c.rechazo = r.rechazo;
+            c.caduca = r.vigencia.caduca;
+
+            if (r.rechazo != Rechazo::ninguno)
+                return c;
+
+            // Kept whenever a catalogue is taken. A file that cannot be read
+            // or trusted is replaced by the installing account's program; any
+            // other account refuses until then, saying which file.
+            const bool guardado = guardarSerie (confianza.archivoSerie, r.vigencia.serie);
+            recordarSerie (confianza.archivoSerie, r.vigencia.serie);
+
+            if (! fiable && ! guardado)
+            {
+                c.rechazo = guardada.estado == SerieGuardada::Estado::ilegible ? Rechazo::serieIlegible : Rechazo::serieDanada;
+                c.lugar = confianza.archivoSerie.getFullPathName();
+                return c;
+            }
+
+            documento = r.documento;
+            return c;
         }
     }
 
@@ -69,14 +134,19 @@ namespace gestor
 
         if (confianza.clave.isEmpty())
         {
-            documento = analizarCatalogo (leerTextoCatalogo (ubicacion, cancelacion));
+            const auto leido = leerUbicacion (ubicacion, tamanoMaximoCatalogo, cancelacion);
+            documento = analizarCatalogo (red::decodificar (leido.bytes.getData(), leido.bytes.getSize()));
+
+            if (leido.noEsArchivo)
+            {
+                resultado.rechazo = Rechazo::noEsArchivo;
+                resultado.lugar = ubicacion;
+                return resultado;
+            }
         }
         else
         {
-            const auto firmado = leerFirmado (ubicacion, confianza, cancelacion);
-            resultado.rechazo = firmado.rechazo;
-            resultado.caduca = firmado.vigencia.caduca;
-            documento = firmado.documento;
+            resultado = leerFirmado (ubicacion, confianza, cancelacion, documento);
         }
 
         if (documento.getDynamicObject() == nullptr)

@@ -7,6 +7,20 @@
 
 namespace gestor
 {
+    // The time a catalogue or signature file is read within.
+    inline constexpr int plazoArchivoMs = 15000;
+
+    // What a read at an address (starting with "http") or of a file gave.
+    struct LecturaUbicacion
+    {
+        juce::MemoryBlock bytes; // as they came; empty unless leido
+        bool leido = false;
+        int estadoHttp = 0;       // the server's status; 0 for a file or no answer
+        bool noEsArchivo = false; // a file that is not a regular one of at most limite bytes, or too slow
+    };
+
+    LecturaUbicacion leerUbicacion (const juce::String& ubicacion, juce::int64 limite, red::Cancelacion* cancelacion = nullptr);
+
     // The bytes at an address (starting with "http") or in a file, as they
     // came; empty when they cannot be read or exceed limite bytes.
     juce::MemoryBlock leerDeUbicacion (const juce::String& ubicacion, juce::int64 limite, red::Cancelacion* cancelacion = nullptr);
@@ -18,7 +32,7 @@ namespace gestor
     // What the check trusts.
     struct Confianza
     {
-        // The maker's Ed25519 public key (64 hexadecimal digits); empty: the
+        // The maker's Ed25519 public keys (gestor::clavesDe: any of them may sign); empty: the
         // catalogue is read unsigned.
         juce::String clave;
 
@@ -30,7 +44,9 @@ namespace gestor
     {
         std::optional<Catalogo> catalogo; // empty when refused
         Rechazo rechazo = Rechazo::ilegible;
-        juce::Time caduca; // of a signed one (the date of Rechazo::caducado)
+        juce::Time caduca;  // of a signed one (the date of Rechazo::caducado)
+        int estadoHttp = 0; // of Rechazo::servidor
+        juce::String lugar; // the file of Rechazo::serieIlegible, serieDanada and noEsArchivo
     };
 
     // The whole check: read, parse, build for "Windows", detect (both plugin
@@ -38,8 +54,8 @@ namespace gestor
     // it also fetches the signature at the catalogue's address (or path) +
     // ".sig" and refuses the catalogue before parsing it unless the signature
     // is the maker's (gestor/Firmado.h); a serial higher than any seen so far
-    // is then kept (when no other instance holds the install lock; else at a
-    // later check). The picture cache is filled afterwards, by the caller.
+    // is then kept (gestor/SerieCatalogo.h). The picture cache is filled
+    // afterwards, by the caller.
     Comprobado comprobarCatalogo (const juce::String& ubicacion, const juce::File& carpetaVST3,
                                   const juce::File& carpetaAAX, const Confianza& confianza,
                                   red::Cancelacion* cancelacion = nullptr);

@@ -407,6 +407,19 @@ namespace instalacion
 
         pasos::paso ("diario en su sitio");
 
+        // The lock held is still the one every instance takes: moved or removed
+        // away, another instance may be repairing these very folders now.
+        if (! plataforma::cerrojoIntacto())
+        {
+            if (retroceder (c))
+            {
+                diario.deleteFile();
+                c.sincronizar();
+            }
+
+            return juce::Result::fail (mensajes::cerrojoPerdido (plataforma::lugarDelCerrojo()));
+        }
+
         if (const auto a = avanzar (c); a.fallo >= 0)
         {
             const auto& destino = c.entradas.getReference (a.fallo).destino;

@@ -131,8 +131,10 @@ namespace plataforma
     // administrator's process can create, so no other account can hold it
     // first. Linux: flock on "Vorquelindra/instalacion.lock" in the shared
     // program data folder; the folder must be this account's and writable by
-    // nobody else, the file this account's and private (mode 0600), and no
-    // link is followed: a lock another account could open, make or replace
+    // nobody else, every folder above it this account's or root's and
+    // writable by no other unless sticky (checked from the root down on open
+    // folders, no link followed), the file this account's and private (mode
+    // 0600): a lock another account could open, make, replace or move away
     // is never used (imposible), there is no per-user fallback.
     // Taken a second time in a process that holds it, on any thread, it is
     // refused (held), on both systems. Make and destroy it on the same thread.
@@ -147,6 +149,14 @@ namespace plataforma
     // Where the install lock lives, for a message: the mutex's name on
     // Windows, the lock file's path on Linux.
     juce::String lugarDelCerrojo();
+
+    // Whether the install lock this process holds is still the one every
+    // other instance would take: Linux: the file at the lock's path, reached
+    // through folders still to be trusted, is the very file locked (same
+    // device and inode); renamed or removed away, a second instance could take
+    // a new lock beside this one. Windows: a named mutex cannot be split:
+    // always. True too when this process holds no lock.
+    bool cerrojoIntacto();
 
     class CerrojoInstalacion
     {

@@ -1,6 +1,7 @@
 #include "plataforma/Plataforma.h"
 #include "plataforma/Suma.h"
 #include "plataforma/Volcados.h"
+#include <atomic>
 #include <sodium.h>
 #include <openssl/evp.h>
 #include <spawn.h>
@@ -406,23 +407,61 @@ namespace plataforma
             return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
         }
 
-        // The lock's folder, opened without following a link, or -1 when it
-        // is not this account's alone.
+        // A folder on the way to the lock: this account's or root's, and
+        // writable by no other unless sticky (as /tmp), where no other account
+        // may rename or remove what is not its own.
+        bool deConfianzaEnElCamino (const struct stat& st)
+        {
+            return S_ISDIR (st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == 0)
+                   && ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
+        }
+
+        // The lock's folder, reached from the root one open folder at a time
+        // (openat, never following a link) with every folder on the way
+        // checked on its descriptor; missing ones are made (0755, whatever the
+        // umask). -1 when any of them is not to be trusted: another account
+        // could rename it away and split the lock.
         int abrirCarpetaCerrojo (const juce::File& carpeta)
         {
-            carpeta.getParentDirectory().createDirectory();
-            ::mkdir (carpeta.getFullPathName().toRawUTF8(), 0755);
+            juce::StringArray partes;
+            partes.addTokens (carpeta.getFullPathName(), "/", {});
+            partes.removeEmptyStrings();
 
-            const auto fd = ::open (carpeta.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            struct stat st;
+            auto fd = ::open ("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
-            if (fd >= 0 && (::fstat (fd, &st) != 0 || ! soloMio (st)))
+            for (int i = 0; fd >= 0; ++i)
             {
+                struct stat st
+                {
+                };
+
+                const bool ultima = i == partes.size();
+
+                if (::fstat (fd, &st) != 0 || ! (ultima ? soloMio (st) && S_ISDIR (st.st_mode) : deConfianzaEnElCamino (st)))
+                {
+                    ::close (fd);
+                    return -1;
+                }
+
+                if (ultima)
+                    return fd;
+
+                const auto nombre = partes[i].toRawUTF8();
+                auto siguiente = ::openat (fd, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+
+                if (siguiente < 0 && errno == ENOENT && ::mkdirat (fd, nombre, 0755) == 0)
+                {
+                    siguiente = ::openat (fd, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+
+                    if (siguiente >= 0)
+                        ::fchmod (siguiente, 0755);
+                }
+
                 ::close (fd);
-                return -1;
+                fd = siguiente;
             }
 
-            return fd;
+            return -1;
         }
 
         // The lock file, this account's and private, or -1. An older version
@@ -449,6 +488,32 @@ namespace plataforma
 
             return fd;
         }
+
+        // The lock this process holds, for cerrojoIntacto; -1 when none.
+        std::atomic<int> cerrojoTomado { -1 };
+    }
+
+    bool cerrojoIntacto()
+    {
+        const auto fd = cerrojoTomado.load();
+
+        if (fd < 0)
+            return true;
+
+        const auto archivo = archivoCerrojo();
+        const auto carpeta = abrirCarpetaCerrojo (archivo.getParentDirectory());
+
+        if (carpeta < 0)
+            return false;
+
+        struct stat enLaRuta
+        {
+        }, tomado {};
+
+        const bool mismo = ::fstatat (carpeta, archivo.getFileName().toRawUTF8(), &enLaRuta, AT_SYMLINK_NOFOLLOW) == 0
+                           && ::fstat (fd, &tomado) == 0 && enLaRuta.st_dev == tomado.st_dev && enLaRuta.st_ino == tomado.st_ino;
+        ::close (carpeta);
+        return mismo;
     }
 
     juce::String lugarDelCerrojo()
@@ -475,11 +540,15 @@ namespace plataforma
         }
 
         asa = reinterpret_cast<void*> ((intptr_t) fd + 1);
+        cerrojoTomado = fd;
     }
 
     CerrojoInstalacion::~CerrojoInstalacion()
     {
         if (asa != nullptr)
+        {
+            cerrojoTomado = -1;
             ::close ((int) (reinterpret_cast<intptr_t> (asa) - 1));
+        }
     }
 }

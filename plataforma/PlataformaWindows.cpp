@@ -416,6 +416,11 @@ namespace plataforma
 
     // A mutex in the global namespace is seen by every session and user. One
     // whose owner died unreleased is handed over (WAIT_ABANDONED).
+    bool cerrojoIntacto()
+    {
+        return true;
+    }
+
     CerrojoInstalacion::CerrojoInstalacion()
     {
         auto h = CreateMutexW (nullptr, FALSE, lugarDelCerrojo().toWideCharPointer());

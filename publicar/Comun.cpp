@@ -1,25 +1,47 @@
 #include "publicar/Comun.h"
 #include "gestor/Comprobacion.h"
 #include "gestor/NombreArchivo.h"
+#include "plataforma/ArchivosComunes.h"
 #include "plataforma/Plataforma.h"
 #include "red/Texto.h"
 
 namespace publicar
 {
+    plataforma::FalloLectura leerArchivo (const juce::File& archivo, size_t maximo, juce::MemoryBlock& bytes)
+    {
+        // As the program reads it: a regular file, counted as read, in time.
+        auto leido = plataforma::leerArchivoNormal (archivo, maximo, gestor::plazoArchivoMs);
+        bytes = std::move (leido.datos);
+        return leido.fallo;
+    }
+
     bool leerBytes (const juce::File& archivo, juce::MemoryBlock& bytes)
     {
-        return archivo.existsAsFile() && archivo.getSize() <= gestor::tamanoMaximoCatalogo
-               && archivo.loadFileAsData (bytes);
+        return leerArchivo (archivo, (size_t) gestor::tamanoMaximoCatalogo, bytes) == plataforma::FalloLectura::ninguno;
+    }
+
+    juce::String porQueNoSeLee (plataforma::FalloLectura fallo, size_t maximo)
+    {
+        switch (fallo)
+        {
+            case plataforma::FalloLectura::noEsArchivo: return "not a regular file";
+            case plataforma::FalloLectura::demasiadoLargo: return "over " + juce::String ((juce::int64) maximo) + " bytes";
+            case plataforma::FalloLectura::tiempo: return "not read within " + juce::String (gestor::plazoArchivoMs / 1000) + " s";
+            case plataforma::FalloLectura::falta:
+            case plataforma::FalloLectura::ninguno: break;
+        }
+
+        return "cannot be read";
     }
 
     juce::var leerCatalogo (const juce::File& catalogo, Faltas& faltas)
     {
         juce::MemoryBlock bytes;
 
-        if (! leerBytes (catalogo, bytes))
+        if (const auto fallo = leerArchivo (catalogo, (size_t) gestor::tamanoMaximoCatalogo, bytes);
+            fallo != plataforma::FalloLectura::ninguno)
         {
-            faltas.add (catalogo.getFullPathName() + ": cannot be read (or is over "
-                        + juce::String (gestor::tamanoMaximoCatalogo / (1024 * 1024)) + " MiB)");
+            faltas.add (catalogo.getFullPathName() + ": " + porQueNoSeLee (fallo, (size_t) gestor::tamanoMaximoCatalogo));
             return {};
         }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "publicar/Publicar.h"
+#include "plataforma/ArchivosComunes.h"
 
 // What the commands share.
 namespace publicar
@@ -11,6 +12,11 @@ namespace publicar
 
     // The file's bytes, within the program's catalogue size limit.
     bool leerBytes (const juce::File& archivo, juce::MemoryBlock& bytes);
+
+    // A regular file of at most maximo bytes, read as the program reads a
+    // catalogue or its signature (plataforma::leerArchivoNormal); why not.
+    plataforma::FalloLectura leerArchivo (const juce::File& archivo, size_t maximo, juce::MemoryBlock& bytes);
+    juce::String porQueNoSeLee (plataforma::FalloLectura fallo, size_t maximo);
 
     // Replaces a file so that a failure or a kill leaves the old one or the
     // new one: written beside it as <name>.nuevo-<id>, forced to disk, renamed.

@@ -72,10 +72,14 @@ namespace publicar
         };
     }
 
-    Faltas empaquetar (const juce::File& carpeta, const juce::File& paquete)
+    Faltas empaquetar (const juce::File& carpeta, const juce::File& paquete, bool reemplazar)
     {
         if (! carpeta.isDirectory())
             return { carpeta.getFullPathName() + ": not a folder" };
+
+        // A package already made may be published: never lost without a word.
+        if (! reemplazar && (paquete.exists() || paquete.isSymbolicLink()))
+            return { paquete.getFullPathName() + ": already exists; give --reemplazar to replace it" };
 
         Faltas faltas;
         const auto lista = miembros (carpeta, faltas);

@@ -12,17 +12,19 @@ namespace publicar
             "      Makes a new key pair: the secret into the new file SECRETO (readable by\n"
             "      this account only), the public key printed in hexadecimal: build the\n"
             "      program with it as VORQUELINDRA_CLAVE_CATALOGO.\n"
-            "  vorquelindra-publicar empaquetar CARPETA PAQUETE.zip\n"
+            "  vorquelindra-publicar empaquetar CARPETA PAQUETE.zip [--reemplazar]\n"
             "      Packs the .vst3 and .aaxplugin bundles of CARPETA; the same bundles\n"
-            "      always give the same bytes.\n"
+            "      always give the same bytes. An existing PAQUETE.zip is replaced only\n"
+            "      with --reemplazar.\n"
             "  vorquelindra-publicar completar CATALOGO.json --paquetes CARPETA [--dias N]\n"
             "      Fills in each package's \"sha256\" and \"bytes\", raises \"serie\" and sets\n"
             "      \"caduca\" N days ahead (30 when not given).\n"
             "  vorquelindra-publicar revisar CATALOGO.json --paquetes CARPETA [--anterior VIEJO.json]\n"
             "      Checks the catalogue and its packages as the program will read and\n"
-            "      install them, and that no package name of VIEJO.json changed its bytes.\n"
+            "      install them, that no package name of VIEJO.json changed its bytes\n"
+            "      and that \"serie\" is above VIEJO.json's.\n"
             "  vorquelindra-publicar firmar CATALOGO.json --clave SECRETO\n"
-            "      Writes CATALOGO.json.sig.\n"
+            "      Writes CATALOGO.json.sig and prints the public key it signed with.\n"
             "  vorquelindra-publicar verificar CATALOGO.json --publica HEX\n"
             "      Checks CATALOGO.json.sig against the public key.\n"
             "\n"
@@ -45,6 +47,8 @@ namespace publicar
 
                     if (! a.startsWith ("--"))
                         posiciones.add (a);
+                    else if (a == "--reemplazar") // a switch: it takes no value
+                        opciones.set (a.substring (2), "si");
                     else if (i + 1 < argumentos.size())
                         opciones.set (a.substring (2), argumentos[++i]);
                     else
@@ -99,9 +103,9 @@ namespace publicar
             if (faltas.isEmpty())
                 salida << publica << "\n";
         }
-        else if (orden0 == "empaquetar" && orden.forma (2, {}, {}))
+        else if (orden0 == "empaquetar" && orden.forma (2, {}, { "reemplazar" }))
         {
-            faltas = empaquetar (archivo (0), archivo (1));
+            faltas = empaquetar (archivo (0), archivo (1), orden.opciones.containsKey ("reemplazar"));
         }
         else if (orden0 == "completar" && orden.forma (1, { "paquetes" }, { "dias" }))
         {
@@ -119,7 +123,13 @@ namespace publicar
         }
         else if (orden0 == "firmar" && orden.forma (1, { "clave" }, {}))
         {
-            faltas = firmar (archivo (0), archivoDe (orden.opciones["clave"]));
+            juce::String publica;
+            Faltas avisos;
+            faltas = firmar (archivo (0), archivoDe (orden.opciones["clave"]), publica, avisos);
+            escribir (errores, avisos);
+
+            if (faltas.isEmpty())
+                salida << "signed with " << publica << "\n";
         }
         else if (orden0 == "verificar" && orden.forma (1, { "publica" }, {}))
         {

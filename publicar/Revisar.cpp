@@ -291,6 +291,15 @@ namespace publicar
         {
             const auto viejo = leerCatalogo (anterior, faltas);
 
+            // Every machine that saw the previous serial refuses one not above it.
+            const auto nueva = gestor::leerVigencia (documento), vieja = gestor::leerVigencia (viejo);
+
+            if (nueva && vieja && nueva->serie <= vieja->serie)
+                faltas.add ("catalogue: \"serie\" " + juce::String (nueva->serie) + " is not above the previous catalogue's "
+                            + juce::String (vieja->serie) + " (run \"completar\")");
+            else if (nueva && ! vieja && viejo.getDynamicObject() != nullptr)
+                faltas.add (anterior.getFullPathName() + ": no valid \"serie\" to compare with");
+
             for (const auto& e : entradas (viejo))
             {
                 const auto archivo = e.objeto->getProperty ("archivo").toString();

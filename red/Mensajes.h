@@ -26,6 +26,7 @@ namespace mensajes
     inline juce::String sinSumaFirmada (const juce::String& entrada)      { return utf8 ("El cat\xc3\xa1" "logo firmado no da sha256 y bytes de ") + entrada; }
     inline juce::String nombreNoValidoEnZip (const juce::String& ruta)    { return utf8 ("Nombre no v\xc3\xa1" "lido en el zip: ") + ruta; }
     inline juce::String rutaDemasiadoLarga (const juce::String& ruta)     { return "Ruta demasiado larga en el zip: " + ruta; }
+    inline juce::String cerrojoPerdido (const juce::String& donde)        { return utf8 ("El cerrojo de instalaci\xc3\xb3n ya no est\xc3\xa1 en su sitio (") + donde + utf8 ("): no se cambi\xc3\xb3 nada"); }
 
     // Replacing the manager with a new one.
     inline juce::String noTrae (const juce::String& paquete, const juce::File& programa) { return paquete + " no trae " + programa.getFileName(); }

@@ -114,8 +114,13 @@ TEST_F (Publicacion, EmpaquetarDaSiempreLosMismosBytes)
     ASSERT_EQ (lineas (publicar::empaquetar (otra, zip)), "");
     EXPECT_EQ (datosDe (zip), datosDe (paquetes.getChildFile ("Eco-1.1.0.zip")));
 
-    ASSERT_EQ (lineas (publicar::empaquetar (otra, zip)), "") << "an existing package is replaced";
-    EXPECT_EQ (datosDe (zip), datosDe (paquetes.getChildFile ("Eco-1.1.0.zip")));
+    // An existing package is replaced only when asked to.
+    const auto hecho = datosDe (zip);
+    prueba::escribir (zip, "publicado antes");
+    EXPECT_TRUE (lineas (publicar::empaquetar (otra, zip)).contains ("already exists; give --reemplazar"));
+    EXPECT_EQ (zip.loadFileAsString(), "publicado antes");
+    ASSERT_EQ (lineas (publicar::empaquetar (otra, zip, true)), "");
+    EXPECT_EQ (datosDe (zip), hecho);
 
     // What the program unpacks is the bundles, whole, and nothing else.
     const auto fuera = t / "fuera";
@@ -176,8 +181,8 @@ TEST_F (Publicacion, RevisarEncuentraCadaFalta)
 
     auto reempaquetar = [this]
     {
-        publicar::empaquetar (t / "fuentes/Eco", paquetes.getChildFile ("Eco-1.1.0.zip"));
-        publicar::empaquetar (t / "fuentes/Sala", paquetes.getChildFile ("Sala-2.0.zip"));
+        publicar::empaquetar (t / "fuentes/Eco", paquetes.getChildFile ("Eco-1.1.0.zip"), true);
+        publicar::empaquetar (t / "fuentes/Sala", paquetes.getChildFile ("Sala-2.0.zip"), true);
         publicar::completar (catalogo, paquetes, 30, ahora);
     };
 
@@ -253,10 +258,35 @@ TEST_F (Publicacion, RevisarEncuentraCadaFalta)
         reempaquetar();
     }
 
-    // The same previous catalogue, unchanged: nothing reused wrongly.
+    // The same packages under the previous catalogue: nothing reused wrongly;
+    // but its serial must stay below the new one, as every machine asks.
     catalogo.replaceWithData (bien.getData(), bien.getSize());
-    catalogo.copyFileTo (anterior);
-    EXPECT_EQ (lineas (publicar::revisar (catalogo, paquetes, anterior, ahora)), "");
+    const juce::int64 serie = 10;
+    auto actual = documento();
+    actual.getDynamicObject()->setProperty ("serie", serie);
+    guardar (actual);
+
+    struct Previa { juce::int64 serie; const char* falta; };
+
+    const Previa previas[] = {
+        { serie - 1, "" },
+        { serie, "is not above the previous catalogue's" },
+        { serie + 6, "is not above the previous catalogue's" },
+    };
+
+    for (const auto& p : previas)
+    {
+        auto viejo = documento();
+        viejo.getDynamicObject()->setProperty ("serie", p.serie);
+        prueba::escribir (anterior, publicar::escribirJson (viejo));
+
+        const auto faltas = lineas (publicar::revisar (catalogo, paquetes, anterior, ahora));
+
+        if (*p.falta == 0)
+            EXPECT_EQ (faltas, "") << p.serie;
+        else
+            EXPECT_TRUE (faltas.contains ("catalogue: \"serie\" " + juce::String (serie) + " " + p.falta)) << p.serie << ":\n" << faltas;
+    }
 }
 
 TEST_F (Publicacion, FirmarYVerificarComoElPrograma)

@@ -3,10 +3,16 @@
 #include "install/Paquete.h"
 #include "install/Reparacion.h"
 #include "plataforma/Plataforma.h"
+#include "red/Mensajes.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
 #include "Ayudante.h"
 #include <gtest/gtest.h>
+#include <functional>
+#include <utility>
+#if ! JUCE_WINDOWS
+#include <sys/stat.h>
+#endif
 
 using namespace instalacion;
 
@@ -438,3 +444,108 @@ TEST_F (DosProcesos, UnaInstalaLaOtraEsAvisada)
     EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
     EXPECT_EQ (temporales(), "");
 }
+
+#if ! JUCE_WINDOWS
+namespace
+{
+    // The attack of the split-lock test, done while the job stages its copy.
+    std::function<void()> ataque;
+
+    void atacarAlCopiar (const char* nombre)
+    {
+        if (ataque && juce::String (nombre) == "copiado")
+            std::exchange (ataque, nullptr)();
+    }
+}
+
+// Another account moves the lock away while a job holds it (its folder
+// renamed, removed or put back new): a second instance could now take a lock
+// of its own and repair these very folders. The job sees it before the swap
+// and fails, naming the lock; both formats stay whole at the old version.
+TEST_F (Reemplazo, UnCerrojoPartidoNoCambiaNada)
+{
+    const auto lugar = juce::File (plataforma::lugarDelCerrojo());
+    const auto carpeta = lugar.getParentDirectory();
+    const auto fuera = carpeta.getSiblingFile ("Vorquelindra-fuera");
+
+    struct Caso { const char* que; std::function<void()> hacer; };
+
+    const Caso casos[] = {
+        { "its folder renamed away", [&] { carpeta.moveFileTo (fuera); } },
+        { "its folder renamed away and made anew", [&] { carpeta.moveFileTo (fuera); carpeta.createDirectory(); } },
+        { "its file removed", [&] { lugar.deleteFile(); } },
+        { "its file replaced", [&] { lugar.deleteFile(); prueba::escribir (lugar, ""); } },
+        { "its folder removed", [&] { carpeta.deleteRecursively(); } },
+    };
+
+    for (const auto& c : casos)
+    {
+        const auto vst3 = bundleViejo (s.vst3, "Eco.vst3"), aax = bundleViejo (s.aax, "Eco.aaxplugin");
+        const auto antesVst3 = contenido (vst3), antesAax = contenido (aax);
+        const auto nuevoVst3 = bundleNuevo (origen, "Eco.vst3"), nuevoAax = bundleNuevo (origen, "Eco.aaxplugin");
+
+        juce::Result r = juce::Result::ok();
+        {
+            plataforma::CerrojoInstalacion cerrojo;
+            ASSERT_TRUE (cerrojo.tomado()) << c.que;
+            EXPECT_TRUE (plataforma::cerrojoIntacto()) << c.que;
+
+            ataque = c.hacer;
+            pasos::ponerGancho (atacarAlCopiar);
+            r = reemplazarBundles ({ Traslado { nuevoVst3, vst3 }, Traslado { nuevoAax, aax } });
+            pasos::ponerGancho (nullptr);
+            EXPECT_FALSE (plataforma::cerrojoIntacto()) << c.que;
+        }
+
+        EXPECT_FALSE ((bool) ataque) << c.que << ": the attack ran";
+        ASSERT_TRUE (r.failed()) << c.que;
+        EXPECT_EQ (r.getErrorMessage(), mensajes::cerrojoPerdido (lugar.getFullPathName())) << c.que;
+        EXPECT_EQ (contenido (vst3), antesVst3) << c.que;
+        EXPECT_EQ (contenido (aax), antesAax) << c.que;
+        EXPECT_EQ (prueba::ocultosEn (s.vst3) + prueba::ocultosEn (s.aax), "") << c.que;
+
+        fuera.deleteRecursively();
+        carpeta.deleteRecursively();
+        origen.deleteRecursively();
+    }
+}
+
+// Every folder on the way to the lock must be one no other account can
+// change, unless sticky as /tmp is; the lock's own folder this account's alone.
+TEST_F (Reemplazo, ElCaminoDelCerrojoEsDeConfianza)
+{
+    const auto carpeta = juce::File (plataforma::lugarDelCerrojo()).getParentDirectory();
+    const auto arriba = carpeta.getParentDirectory();
+    ASSERT_TRUE (carpeta.createDirectory());
+
+    struct Caso { const char* que; juce::File cual; mode_t modo; bool tomado; };
+
+    const Caso casos[] = {
+        { "as made", arriba, 0755, true },
+        { "the folder above open to all", arriba, 0777, false },
+        { "the folder above open to its group", arriba, 0775, false },
+        { "the folder above open to all but sticky", arriba, 01777, true },
+        { "the lock's folder open to all", carpeta, 0777, false },
+        { "the lock's folder sticky is not enough", carpeta, 01777, false },
+    };
+
+    for (const auto& c : casos)
+    {
+        ASSERT_EQ (::chmod (c.cual.getFullPathName().toRawUTF8(), c.modo), 0) << c.que;
+        {
+            plataforma::CerrojoInstalacion cerrojo;
+            EXPECT_EQ (cerrojo.tomado(), c.tomado) << c.que;
+            EXPECT_EQ (cerrojo.imposible(), ! c.tomado) << c.que;
+        }
+        ::chmod (c.cual.getFullPathName().toRawUTF8(), 0755);
+    }
+
+    // A link on the way is never followed.
+    const auto real = arriba.getSiblingFile ("real");
+    carpeta.deleteRecursively();
+    ASSERT_TRUE (arriba.moveFileTo (real));
+    ASSERT_TRUE (real.createSymbolicLink (arriba, true));
+    plataforma::CerrojoInstalacion cerrojo;
+    EXPECT_TRUE (cerrojo.imposible());
+}
+#endif

@@ -3,6 +3,12 @@
 
 target_sources(pruebas PRIVATE PruebaPlataformaWindows.cpp)
 
+# The signed-catalogue tests sign what the maker's tool would refuse to, with
+# the same static libsodium.
+target_include_directories(pruebas SYSTEM PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
+target_compile_definitions(pruebas PRIVATE SODIUM_STATIC)
+target_link_libraries(pruebas PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libsodium.a" advapi32)
+
 # Wine stays up from the first test to the last (see wine.sh).
 add_executable(guardia_wine guardia_wine.c)
 add_test(NAME wine_arrancar COMMAND "${CMAKE_BINARY_DIR}/wine.sh" --arrancar "$<TARGET_FILE:guardia_wine>")

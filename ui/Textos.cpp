@@ -61,13 +61,61 @@ namespace textos
         return texto (utf8 ("El cat\xc3\xa1logo caduc\xc3\xb3 el "), "The catalog expired on ") + fecha + ".";
     }
 
-    juce::String catalogoRechazado (gestor::Rechazo rechazo, juce::Time caduca)
+    juce::String serieCatalogoMala()
     {
-        switch (rechazo)
+        return texto (utf8 ("La serie del cat\xc3\xa1logo no es un n\xc3\xbamero entero de 1 a 9223372036854775807."),
+                      "The catalog's serial is not a whole number from 1 to 9223372036854775807.");
+    }
+
+    juce::String caducaCatalogoMala()
+    {
+        return texto (utf8 ("La caducidad del cat\xc3\xa1logo falta o no tiene la forma AAAA-MM-DDTHH:MM:SSZ."),
+                      "The catalog's expiry is missing or not in the form YYYY-MM-DDTHH:MM:SSZ.");
+    }
+
+    juce::String serieGuardadaIlegible (const juce::String& archivo)
+    {
+        return texto (utf8 ("No se puede leer la serie del \xc3\xbaltimo cat\xc3\xa1logo visto: "),
+                      "Cannot read the serial of the last catalog seen: ")
+               + archivo;
+    }
+
+    juce::String serieGuardadaDanada (const juce::String& archivo)
+    {
+        return texto (utf8 ("La serie del \xc3\xbaltimo cat\xc3\xa1logo visto est\xc3\xa1 da\xc3\xb1"
+                            "ada o no es del instalador"
+                            " (la cuenta que instala la reemplaza): "),
+                      "The serial of the last catalog seen is damaged or not the installer's"
+                      " (the installing account replaces it): ")
+               + archivo;
+    }
+
+    juce::String servidorCatalogo (int estado)
+    {
+        return texto (utf8 ("El servidor del cat\xc3\xa1logo fall\xc3\xb3 (HTTP "), "The catalog's server failed (HTTP ")
+               + juce::String (estado) + ").";
+    }
+
+    juce::String catalogoNoEsArchivo (const juce::String& archivo)
+    {
+        return texto (utf8 ("No es un archivo normal de cat\xc3\xa1logo dentro de sus l\xc3\xadmites: "),
+                      "Not a regular catalog file within its limits: ")
+               + archivo;
+    }
+
+    juce::String catalogoRechazado (const gestor::Comprobado& c)
+    {
+        switch (c.rechazo)
         {
             case gestor::Rechazo::sinFirma: return catalogoSinFirma();
             case gestor::Rechazo::anterior: return catalogoAnterior();
-            case gestor::Rechazo::caducado: return catalogoCaducado (gestor::textoFechaUTC (caduca).substring (0, 10));
+            case gestor::Rechazo::caducado: return catalogoCaducado (gestor::textoFechaUTC (c.caduca).substring (0, 10));
+            case gestor::Rechazo::serieMala: return serieCatalogoMala();
+            case gestor::Rechazo::caducaMala: return caducaCatalogoMala();
+            case gestor::Rechazo::serieIlegible: return serieGuardadaIlegible (c.lugar);
+            case gestor::Rechazo::serieDanada: return serieGuardadaDanada (c.lugar);
+            case gestor::Rechazo::servidor: return servidorCatalogo (c.estadoHttp);
+            case gestor::Rechazo::noEsArchivo: return catalogoNoEsArchivo (c.lugar);
             case gestor::Rechazo::ninguno:
             case gestor::Rechazo::ilegible: break;
         }

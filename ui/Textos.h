@@ -1,7 +1,7 @@
 #pragma once
 
 #include "red/Texto.h"
-#include "gestor/Firmado.h"
+#include "gestor/Comprobacion.h"
 #include <atomic>
 
 // The process-wide language flag: true shows English. Written on the message
@@ -28,9 +28,14 @@ namespace textos
     juce::String catalogoSinFirma();
     juce::String catalogoAnterior();
     juce::String catalogoCaducado (const juce::String& fecha);
-    // The footer's text for a check that gave no catalogue; caduca is the
-    // expiry of a catalogue refused as past it.
-    juce::String catalogoRechazado (gestor::Rechazo rechazo, juce::Time caduca);
+    juce::String serieCatalogoMala();
+    juce::String caducaCatalogoMala();
+    juce::String serieGuardadaIlegible (const juce::String& archivo);
+    juce::String serieGuardadaDanada (const juce::String& archivo);
+    juce::String servidorCatalogo (int estado);
+    juce::String catalogoNoEsArchivo (const juce::String& archivo);
+    // The footer's text for a check that gave no catalogue, in its own words.
+    juce::String catalogoRechazado (const gestor::Comprobado& comprobado);
     juce::String comprobado (const juce::String& hora, const juce::String& dominio);
     juce::String descargando (const juce::String& etiqueta);
 

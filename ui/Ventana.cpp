@@ -497,7 +497,7 @@ void Ventana::trabajoComprobar()
 
     if (! nuevo.catalogo)
     {
-        ponerEstado (textos::catalogoRechazado (nuevo.rechazo, nuevo.caduca), true);
+        ponerEstado (textos::catalogoRechazado (nuevo), true);
         return;
     }
 

@@ -7,6 +7,7 @@
 #include "install/Paquete.h"
 #include "plataforma/Plataforma.h"
 #include "Ayudas.h"
+#include "Paquetes.h"
 #include <gtest/gtest.h>
 
 using namespace instalacion;
@@ -226,6 +227,22 @@ TEST_F (Publicacion, RevisarEncuentraCadaFalta)
               publicar::completar (catalogo, paquetes, 30, ahora);
           },
           "Sala-2.0.zip: Zip da" },
+        { "a comment repeating the end record", {}, [&]
+          {
+              prueba::comentarZip (paquetes.getChildFile ("Sala-2.0.zip"), {}, 2977);
+              publicar::completar (catalogo, paquetes, 30, ahora);
+          },
+          "Sala-2.0.zip: Zip da" },
+       #if ! JUCE_WINDOWS
+        // Sources that only a case-sensitive file system holds.
+        { "two names that are one on Windows", {}, [&]
+          {
+              prueba::escribir (carpetaLarga.getChildFile ("Foo"), "1");
+              prueba::escribir (carpetaLarga.getChildFile ("foo"), "2");
+              reempaquetar();
+          },
+          "son un solo nombre en Windows" },
+       #endif
     };
 
     for (const auto& c : casos)

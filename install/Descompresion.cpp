@@ -276,7 +276,7 @@ namespace instalacion
         // (the length first: every later look at a path is then short); entries
         // must not share data.
         Contenido leerContenido (zip_t* archivo, const juce::File& zip, const juce::File& carpeta, const gestor::CarpetasPlugins& destinos,
-                                 const red::Control& control)
+                                 const red::Control& control, const std::vector<LugaresPaquete>& lugaresDados)
         {
             Contenido c;
             const auto falla = [&c] (const juce::String& mensaje) { c.fallo = juce::Result::fail (mensaje); return c; };
@@ -296,6 +296,7 @@ namespace instalacion
             lugares.vst3 = destinos.vst3 == juce::File() ? juce::String() : destinos.vst3.getFullPathName();
             lugares.aax = destinos.aax == juce::File() ? juce::String() : destinos.aax.getFullPathName();
             lugares.id = plataforma::identificadorUnico();
+            const auto todos = lugaresDados.empty() ? std::vector<LugaresPaquete> { lugares } : lugaresDados;
 
             for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
             {
@@ -321,8 +322,9 @@ namespace instalacion
 
                 if (ruta.isNotEmpty())
                 {
-                    if (rutaQueNoCabe (esCarpeta ? ruta.dropLastCharacters (1) : ruta, esCarpeta, lugares).isNotEmpty())
-                        return falla (mensajes::rutaDemasiadoLarga (recortada (ruta)));
+                    for (const auto& l : todos)
+                        if (rutaQueNoCabe (esCarpeta ? ruta.dropLastCharacters (1) : ruta, esCarpeta, l).isNotEmpty())
+                            return falla (mensajes::rutaDemasiadoLarga (recortada (ruta)));
 
                     // Plain names only ("..", a drive, a leading separator are not):
                     // the entry then stays inside carpeta, without a walk up its path.
@@ -462,7 +464,8 @@ namespace instalacion
     }
 
     juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta, const red::Control& control,
-                                      bool sincronizar, const gestor::CarpetasPlugins& destinos)
+                                      bool sincronizar, const gestor::CarpetasPlugins& destinos,
+                                      const std::vector<LugaresPaquete>& lugares)
     {
         // Refused before libzip's own search for the end record, whose cost a
         // crafted comment can make grow with the square of the file's tail.
@@ -475,7 +478,7 @@ namespace instalacion
         if (archivo == nullptr)
             return juce::Result::fail (mensajes::zipDanado (zip));
 
-        const auto contenido = leerContenido (archivo.get(), zip, carpeta, destinos, control);
+        const auto contenido = leerContenido (archivo.get(), zip, carpeta, destinos, control, lugares);
 
         if (contenido.fallo.failed())
             return contenido.fallo;

@@ -4,6 +4,7 @@
 #include "gestor/Catalogo.h"
 #include "red/Red.h"
 #include <optional>
+#include <vector>
 
 namespace instalacion
 {
@@ -58,9 +59,13 @@ namespace instalacion
     // sincronizar: every file and folder written is forced to disk before it
     // returns, files while later ones are still being unpacked; a failure to do
     // so is "No se puede escribir " + the folder.
+    // lugares: where given, paths are checked below each of these places
+    // instead of below carpeta and destinos (the maker's tool checks the
+    // places Windows gives, whatever folder it tries the package in).
     juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
                                       const red::Control& control = {}, bool sincronizar = false,
-                                      const gestor::CarpetasPlugins& destinos = {});
+                                      const gestor::CarpetasPlugins& destinos = {},
+                                      const std::vector<LugaresPaquete>& lugares = {});
 
     // Puts every bundle found in the unpacked folder into the VST3 or AAX folder,
     // replacing an installed bundle of the same name, all of them as one change:

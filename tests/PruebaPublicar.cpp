@@ -349,3 +349,51 @@ TEST (Publicar, LineaDeOrdenes)
         }
     }
 }
+
+// A path inside a package is judged by the places Windows unpacks it in (beside
+// the plugin folders, or the longest temporary folder Windows gives), never by
+// the maker's own temporary folder, however long.
+TEST_F (Publicacion, LasRutasSeMidenEnLasCarpetasDeWindows)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "the long folders are made on a Linux file system";
+   #else
+    const auto temporalLargo = t.raiz.getChildFile (juce::String::repeatedString ("temporal-largo-", 6) + "/"
+                                                    + juce::String::repeatedString ("temporal-largo-", 6));
+    temporalLargo.createDirectory();
+
+    const struct
+    {
+        int largo;              // of the path below the bundle's folder
+        bool temporalLargoDelFabricante;
+        const char* falta;      // empty: it passes
+    } casos[] = {
+        { 130, true, "" },
+        { 150, false, "on the way in (Windows takes 259, 247 for a folder): C:\\Users\\uuuuuuuuuuuuuuuuuuuu.ddddddddddddddd" },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.largo);
+        const auto archivo = (t / "fuentes/Sala/Sala.vst3/Contents/Resources").getChildFile (juce::String::repeatedString ("x", c.largo - 19));
+        prueba::escribir (archivo, "x");
+        publicar::empaquetar (t / "fuentes/Sala", paquetes.getChildFile ("Sala-2.0.zip"));
+        publicar::completar (catalogo, paquetes, 30, ahora);
+
+        juce::String faltas;
+        {
+            prueba::Entorno entorno;
+            if (c.temporalLargoDelFabricante)
+                entorno.poner ("TMPDIR", temporalLargo.getFullPathName());
+            faltas = lineas (publicar::revisar (catalogo, paquetes, {}, ahora));
+        }
+
+        if (juce::String (c.falta).isEmpty())
+            EXPECT_EQ (faltas, "");
+        else
+            EXPECT_TRUE (faltas.contains (c.falta)) << faltas;
+
+        archivo.deleteFile();
+    }
+   #endif
+}

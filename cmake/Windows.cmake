@@ -34,6 +34,10 @@ target_include_directories(vorquelindra_install SYSTEM PRIVATE "${VORQUELINDRA_D
 target_link_libraries(vorquelindra_install PRIVATE
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libzip.a" "${VORQUELINDRA_ZLIB}" advapi32)
 
+# Names compared as Windows compares them (NFC, case mapping): utf8proc, static.
+target_compile_definitions(vorquelindra_install PRIVATE UTF8PROC_STATIC)
+target_link_libraries(vorquelindra_install PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libutf8proc.a")
+
 # Ed25519 signatures (the catalogue's) with libsodium, static; it draws its
 # random bytes from advapi32.
 target_include_directories(vorquelindra_plataforma PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")

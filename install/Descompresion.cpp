@@ -1,6 +1,7 @@
 #include "install/Paquete.h"
 #include "install/Reemplazo.h"
 #include "install/DirectorioZip.h"
+#include "install/NombresWindows.h"
 #include "install/Tiempos.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
@@ -275,7 +276,8 @@ namespace instalacion
         // must stay inside carpeta, be plain Windows names and fit Windows' paths
         // (the length first: every later look at a path is then short); entries
         // must not share data.
-        Contenido leerContenido (zip_t* archivo, const juce::File& zip, const juce::File& carpeta, const gestor::CarpetasPlugins& destinos)
+        Contenido leerContenido (zip_t* archivo, const juce::File& zip, const juce::File& carpeta, const gestor::CarpetasPlugins& destinos,
+                                 const red::Control& control, const std::vector<LugaresPaquete>& lugaresDados)
         {
             Contenido c;
             const auto falla = [&c] (const juce::String& mensaje) { c.fallo = juce::Result::fail (mensaje); return c; };
@@ -295,9 +297,15 @@ namespace instalacion
             lugares.vst3 = destinos.vst3 == juce::File() ? juce::String() : destinos.vst3.getFullPathName();
             lugares.aax = destinos.aax == juce::File() ? juce::String() : destinos.aax.getFullPathName();
             lugares.id = plataforma::identificadorUnico();
+            const auto todos = lugaresDados.empty() ? std::vector<LugaresPaquete> { lugares } : lugaresDados;
 
             for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
             {
+                // A directory of many thousand entries takes a while: a closing
+                // window is heard between records.
+                if (! control.sigue())
+                    return falla (mensajes::cancelado());
+
                 auto& st = c.entradas[(size_t) i];
                 zip_stat_init (&st);
                 const char* crudo = nullptr;
@@ -315,8 +323,9 @@ namespace instalacion
 
                 if (ruta.isNotEmpty())
                 {
-                    if (rutaQueNoCabe (esCarpeta ? ruta.dropLastCharacters (1) : ruta, esCarpeta, lugares).isNotEmpty())
-                        return falla (mensajes::rutaDemasiadoLarga (recortada (ruta)));
+                    for (const auto& l : todos)
+                        if (rutaQueNoCabe (esCarpeta ? ruta.dropLastCharacters (1) : ruta, esCarpeta, l).isNotEmpty())
+                            return falla (mensajes::rutaDemasiadoLarga (recortada (ruta)));
 
                     // Plain names only ("..", a drive, a leading separator are not):
                     // the entry then stays inside carpeta, without a walk up its path.
@@ -332,9 +341,15 @@ namespace instalacion
                 c.ocupa = juce::jmin (c.ocupa + enDisco (st, esCarpeta), (juce::int64) 1 << 62);
             }
 
+            // Two entries that would be one file or folder on Windows.
+            if (const auto choque = nombresQueChocan (c.rutas))
+                return falla (mensajes::nombresQueChocan (zip, choque->first, choque->second));
+
             // Entries that share data would unpack far more than the file holds.
-            if (! entradasSinSolapes (zip, centrales))
-                return falla (mensajes::zipDanado (zip));
+            const std::function<bool()> seguir = [&control] { return control.sigue(); };
+
+            if (! entradasSinSolapes (zip, centrales, seguir))
+                return falla (control.sigue() ? mensajes::zipDanado (zip) : mensajes::cancelado());
 
             return c;
         }
@@ -450,9 +465,12 @@ namespace instalacion
     }
 
     juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta, const red::Control& control,
-                                      bool sincronizar, const gestor::CarpetasPlugins& destinos)
+                                      bool sincronizar, const gestor::CarpetasPlugins& destinos,
+                                      const std::vector<LugaresPaquete>& lugares)
     {
-        if (! zip.existsAsFile())
+        // Refused before libzip's own search for the end record, whose cost a
+        // crafted comment can make grow with the square of the file's tail.
+        if (! zip.existsAsFile() || ! finUnico (zip))
             return juce::Result::fail (mensajes::zipDanado (zip));
 
         int error = 0;
@@ -461,7 +479,7 @@ namespace instalacion
         if (archivo == nullptr)
             return juce::Result::fail (mensajes::zipDanado (zip));
 
-        const auto contenido = leerContenido (archivo.get(), zip, carpeta, destinos);
+        const auto contenido = leerContenido (archivo.get(), zip, carpeta, destinos, control, lugares);
 
         if (contenido.fallo.failed())
             return contenido.fallo;
@@ -580,6 +598,9 @@ namespace instalacion
 
     std::optional<juce::StringArray> rutasDelPaquete (const juce::File& zip)
     {
+        if (! finUnico (zip))
+            return std::nullopt;
+
         int error = 0;
         Zip archivo (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error));
 

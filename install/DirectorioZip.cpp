@@ -64,7 +64,8 @@ namespace instalacion
         // The local-header offset of each entry of the directory, when it lists
         // exactly the entries given. Read in order, one record at a time.
         std::optional<std::vector<juce::uint64>> desplazamientos (juce::InputStream& archivo, const Fin& f, juce::int64 fin,
-                                                                  const std::vector<EntradaCentral>& entradas)
+                                                                  const std::vector<EntradaCentral>& entradas,
+                                                                  const std::function<bool()>& seguir)
         {
             if (f.entradas != entradas.size() || f.inicio > (juce::uint64) fin || f.tamano > (juce::uint64) fin - f.inicio
                 || ! archivo.setPosition ((juce::int64) f.inicio))
@@ -79,6 +80,9 @@ namespace instalacion
             for (const auto& esperada : entradas)
             {
                 juce::uint8 c[46];
+
+                if (seguir && ! seguir())
+                    return {};
 
                 if (f.tamano - leidos < 46 || entrada.read (c, 46) != 46 || ! firma (c, 1, 2))
                     return {};
@@ -173,7 +177,8 @@ namespace instalacion
         }
     }
 
-    bool entradasSinSolapes (const juce::File& zip, const std::vector<EntradaCentral>& entradas)
+    bool entradasSinSolapes (const juce::File& zip, const std::vector<EntradaCentral>& entradas,
+                             const std::function<bool()>& seguir)
     {
         juce::FileInputStream entrada (zip);
 
@@ -204,7 +209,7 @@ namespace instalacion
             if (! f)
                 continue;
 
-            if (const auto inicios = desplazamientos (entrada, *f, fin, entradas))
+            if (const auto inicios = desplazamientos (entrada, *f, fin, entradas, seguir))
             {
                 if (! sinSolapes (entrada, *inicios, entradas, f->inicio))
                     return false;
@@ -213,6 +218,62 @@ namespace instalacion
             }
         }
 
-        return alguno;
+        return alguno && ! (seguir && ! seguir());
+    }
+
+    bool finUnico (const juce::File& zip)
+    {
+        juce::FileInputStream entrada (zip);
+
+        if (! entrada.openedOk())
+            return false;
+
+        const auto tamano = entrada.getTotalLength();
+        const auto desde = juce::jmax ((juce::int64) 0, tamano - 22 - 65535);
+        juce::MemoryBlock cola;
+
+        if (tamano < 22 || ! entrada.setPosition (desde) || entrada.readIntoMemoryBlock (cola, tamano - desde) != (size_t) (tamano - desde))
+            return false;
+
+        const auto* bytes = static_cast<Bytes> (cola.getData());
+        const auto n = (juce::int64) cola.getSize();
+        int registros = 0;
+        bool cierra = false;
+
+        for (juce::int64 i = 0; i + 4 <= n; ++i)
+        {
+            if (! firma (bytes + i, 5, 6))
+                continue;
+
+            // A comment holding the signature again is refused whatever it is.
+            if (cierra)
+                return false;
+
+            if (i + 22 > n)
+                continue;
+
+            const auto fin = desde + i;
+            const auto f = leerFin (entrada, fin);
+            juce::uint8 primero[4] {};
+
+            // One a reader would take: its directory lies before it and starts
+            // with a directory record (or it lists nothing). A zip stored
+            // inside the last entry has its own offsets, which point elsewhere.
+            const bool apunta = f && f->inicio <= (juce::uint64) fin && f->tamano <= (juce::uint64) fin - f->inicio
+                                && (f->entradas == 0 || (leerEn (entrada, (juce::int64) f->inicio, primero, 4) && firma (primero, 1, 2)));
+
+            if (! apunta)
+                continue;
+
+            if (++registros > 1)
+                return false;
+
+            cierra = i + 22 + (juce::int64) le (bytes + i + 20, 2) == n;
+
+            if (! cierra)
+                return false;
+        }
+
+        return registros == 1 && cierra;
     }
 }

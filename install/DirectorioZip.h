@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,17 @@ namespace instalacion
     // before that directory, apart from every other entry's. False for anything
     // else (overlapping entries, a directory that does not match libzip's, a
     // header that is not there). Reads the directory and each local header only.
-    bool entradasSinSolapes (const juce::File& zip, const std::vector<EntradaCentral>& entradas);
+    // seguir, when given, is asked between directory records; false ends the
+    // check (as false).
+    bool entradasSinSolapes (const juce::File& zip, const std::vector<EntradaCentral>& entradas,
+                             const std::function<bool()>& seguir = {});
+
+    // True when the file ends in exactly one end-of-directory record that
+    // points at a directory, its comment running to the file's end and holding
+    // no other end record. A reader looks for that record in the last 64 KiB
+    // and tries every candidate it finds there against the whole directory:
+    // with a comment full of copies of the record that is thousands of passes
+    // over every entry. Reads the last 64 KiB once; check it before a zip is
+    // opened.
+    bool finUnico (const juce::File& zip);
 }

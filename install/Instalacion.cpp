@@ -141,6 +141,7 @@ namespace instalacion
 
         Desempaque desempaque (carpetas.vst3, carpetaTrabajo);
         juce::Array<juce::File> desempaquetados;
+        juce::Array<gestor::Plugin> suyos; // the plugin of each unpacked folder
         std::vector<Traido> traidos;
         juce::StringArray nombres;
 
@@ -170,6 +171,7 @@ namespace instalacion
 
             traidos.push_back (traido);
             desempaquetados.add (carpeta);
+            suyos.add (p);
         }
 
         if (control.avance)
@@ -177,8 +179,12 @@ namespace instalacion
 
         for (int i = 0; i < desempaquetados.size(); ++i)
         {
-            if (auto r = instalarBundles (desempaquetados.getReference (i), carpetas, desempaque.mover); r.failed())
-                return fallo (r);
+            auto hecho = instalarPaquete (desempaquetados.getReference (i), suyos.getReference (i), carpetas, desempaque.mover);
+
+            if (hecho.resultado.failed())
+                return fallo (hecho.resultado);
+
+            resultado.retirados.addArray (hecho.retirados);
 
             // A kept download is of no more use once its plugin is in place;
             // one whose install failed stays, checked again when next used.

@@ -3,6 +3,7 @@
 #include "gestor/Carpetas.h"
 #include "gestor/Catalogo.h"
 #include "install/Bloqueo.h"
+#include "install/Paquete.h"
 #include "plataforma/Plataforma.h"
 #include "red/Red.h"
 #include <functional>
@@ -26,6 +27,9 @@ namespace instalacion
 
         // Plugins whose bundles were put in place.
         int instalados = 0;
+
+        // Formats taken away because the new package no longer has them.
+        juce::Array<Retirado> retirados;
 
         // Whether the install lock was had (else nothing was done).
         plataforma::Cerrojo cerrojo = plataforma::Cerrojo::tomado;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "gestor/Carpetas.h"
+#include "gestor/Catalogo.h"
 #include "red/Red.h"
 #include <optional>
+#include <vector>
 
 namespace instalacion
 {
@@ -32,12 +34,16 @@ namespace instalacion
     juce::String rutaQueNoCabe (const juce::String& ruta, bool esCarpeta, const LugaresPaquete& lugares);
 
     // The entries' paths as the package stores them (a folder's ends in '/');
-    // none when it cannot be read as a zip.
+    // none when it cannot be read as a zip or does not end in one end record
+    // (DirectorioZip.h, finUnico).
     std::optional<juce::StringArray> rutasDelPaquete (const juce::File& zip);
 
     // Unpacks the zip into carpeta, overwriting what is there. The zip is left in place.
     // Refused before anything is written ("Zip dañado: " unless said otherwise):
-    // symbolic links, encrypted entries, entries whose data overlap; an entry
+    // a file not ending in exactly one end record (finUnico, checked before
+    // the zip is opened), two entries whose paths Windows takes as one, letter
+    // case and composed accents aside (install/NombresWindows.h; "Zip dañado: "
+    // + the zip + both paths), symbolic links, encrypted entries, entries whose data overlap; an entry
     // leading out of carpeta; an entry path with a component that is not a plain
     // Windows name ("Nombre no válido en el zip: " + the path); a path longer than
     // Windows takes below carpeta or, for what lies in a bundle, below its plugin
@@ -46,15 +52,20 @@ namespace instalacion
     // free, less margenDescompresion ("Disco lleno: " + carpeta). Every unpacked
     // file must hold all the bytes its entry announces.
     // control.avance is told the entries done of all the zip's entries;
-    // control.seguir is asked between entries and between pieces of each, from
+    // control.seguir is asked between directory records as the package is
+    // checked, between entries and between pieces of each, from
     // the unpacking threads (so it must be safe on any thread); false ends the
     // unpacking with "cancelado", leaving what was written.
     // sincronizar: every file and folder written is forced to disk before it
     // returns, files while later ones are still being unpacked; a failure to do
     // so is "No se puede escribir " + the folder.
+    // lugares: where given, paths are checked below each of these places
+    // instead of below carpeta and destinos (the maker's tool checks the
+    // places Windows gives, whatever folder it tries the package in).
     juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
                                       const red::Control& control = {}, bool sincronizar = false,
-                                      const gestor::CarpetasPlugins& destinos = {});
+                                      const gestor::CarpetasPlugins& destinos = {},
+                                      const std::vector<LugaresPaquete>& lugares = {});
 
     // Puts every bundle found in the unpacked folder into the VST3 or AAX folder,
     // replacing an installed bundle of the same name, all of them as one change:
@@ -66,4 +77,31 @@ namespace instalacion
     juce::Result instalarBundles (const juce::File& carpeta,
                                   const gestor::CarpetasPlugins& carpetas,
                                   bool mover = false);
+
+    // A format of a plugin that was installed and that its new package no
+    // longer carries: taken away with the update, so that what is installed
+    // is one version (and detection agrees with the card).
+    struct Retirado
+    {
+        juce::String plugin;          // the plugin's name
+        juce::String version;         // the version installed now, which lacks it
+        juce::String formato;         // "VST3" or "AAX"
+        juce::String versionRetirada; // the version it had ("?" unreadable)
+    };
+
+    // What installing one plugin's unpacked package did.
+    struct InstalacionPaquete
+    {
+        juce::Result resultado = juce::Result::ok();
+        juce::Array<Retirado> retirados;
+    };
+
+    // Installs one plugin's unpacked package as one change (as instalarBundles):
+    // the package must hold a bundle the catalogue names (plugin.bundle with
+    // ".vst3" or ".aaxplugin", letter case as the plugin folders' file system
+    // compares names), else nothing changes and it fails with
+    // mensajes::zipSinBundle; each of the plugin's formats installed here that
+    // the package lacks is retired in the same change.
+    InstalacionPaquete instalarPaquete (const juce::File& carpeta, const gestor::Plugin& plugin,
+                                        const gestor::CarpetasPlugins& carpetas, bool mover = false);
 }

@@ -107,7 +107,8 @@ namespace instalacion
         struct Entrada
         {
             juce::File destino;
-            bool habia = false; // an old bundle was in place when the journal was written
+            bool habia = false;  // an old bundle was in place when the journal was written
+            bool retira = false; // nothing new comes: the old one only goes
         };
 
         // The bundles of one change and the job's id in their names.
@@ -143,7 +144,9 @@ namespace instalacion
             auto texto = juce::String (cabeceraDiario) + "\n";
 
             for (const auto& e : cambio.entradas)
-                texto << (e.habia ? "reemplaza " : "estrena ") << e.destino.getFileName() << "\n";
+                texto << (e.retira ? "retira " : e.habia ? "reemplaza "
+                                                         : "estrena ")
+                      << e.destino.getFileName() << "\n";
 
             bool escrito = false;
 
@@ -205,10 +208,10 @@ namespace instalacion
                 if (lineas[i].isEmpty())
                     continue;
 
-                if ((clase != "reemplaza" && clase != "estrena") || ! esBundle (nombre))
+                if ((clase != "reemplaza" && clase != "estrena" && clase != "retira") || ! esBundle (nombre))
                     return std::nullopt;
 
-                cambio.entradas.add ({ destinoDe (nombre), clase == "reemplaza" });
+                cambio.entradas.add ({ destinoDe (nombre), clase != "estrena", clase == "retira" });
             }
 
             if (cambio.entradas.isEmpty())
@@ -231,6 +234,16 @@ namespace instalacion
             for (int i = 0; i < c.entradas.size(); ++i)
             {
                 const auto& e = c.entradas.getReference (i);
+
+                // Set aside, or already gone.
+                if (e.retira)
+                {
+                    if (e.destino.exists() && ! plataforma::renombrar (e.destino, c.viejo (e)))
+                        return { i, true };
+
+                    pasos::paso ("retirado apartado");
+                    continue;
+                }
 
                 // Already in place; or, with nothing staged and nothing in
                 // place, there is no way forward.
@@ -342,6 +355,9 @@ namespace instalacion
                 const auto& t = traslados.getReference (i);
                 const auto nuevo = c.nuevo (c.entradas.getReference (i));
 
+                if (t.retirar)
+                    continue;
+
                 // Every file and folder of the staged bundle on disk before the
                 // journal points at it: a moved one was forced to disk as it was unpacked.
                 const bool movido = t.mover && ! t.bundle.isSymbolicLink() && plataforma::renombrar (t.bundle, nuevo);
@@ -381,19 +397,26 @@ namespace instalacion
         Cambio c;
         c.id = plataforma::identificadorUnico();
 
+        juce::Array<Traslado> aplicables;
+
         for (const auto& t : traslados)
         {
             // A name the journal could not hold unambiguously is never staged.
             if (! esBundle (t.destino.getFileName()))
                 return juce::Result::fail (mensajes::noSePuedeCopiar (t.destino));
 
-            c.entradas.add ({ t.destino, t.destino.exists() });
+            // Nothing to retire where nothing is installed.
+            if (t.retirar && ! t.destino.exists())
+                continue;
+
+            aplicables.add (t);
+            c.entradas.add ({ t.destino, t.destino.exists() || t.retirar, t.retirar });
         }
 
         if (c.entradas.isEmpty())
             return juce::Result::ok();
 
-        if (auto r = preparar (traslados, c); r.failed())
+        if (auto r = preparar (aplicables, c); r.failed())
             return r;
 
         const auto diario = hermano (c.entradas.getFirst().destino, "diario", c.id);
@@ -441,7 +464,7 @@ namespace instalacion
         pasos::paso ("terminado");
 
         for (const auto& e : c.entradas)
-            if (! e.destino.isDirectory())
+            if (e.retira ? e.destino.exists() : ! e.destino.isDirectory())
                 return juce::Result::fail (mensajes::noSePuedeCopiar (e.destino));
 
         return juce::Result::ok();

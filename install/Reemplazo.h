@@ -16,11 +16,14 @@ namespace instalacion
     //                         the swap is complete and cleaned up; it names every
     //                         bundle of the change. Written as
     //   .<name>.diario-<id>.tmp  first, forced to disk, then renamed.
-    // A journal names bundles only; each is found in the VST3 or the AAX folder
+    // A retired bundle has no staged copy: the journal names it, and it is set
+    // aside as an old one is. A journal names bundles only; each is found in the VST3 or the AAX folder
     // by its extension. Worker thread only; call these while holding
     // plataforma::CerrojoInstalacion.
 
-    // One bundle of a plugin and the place it goes to.
+    // One bundle of a plugin and the place it goes to; or, with retirar, an
+    // installed bundle the new version no longer has, set aside with the
+    // change and gone once it is complete (bundle is then not used).
     struct Traslado
     {
         juce::File bundle;
@@ -31,9 +34,12 @@ namespace instalacion
         // instead of copied; where that rename cannot be done (another volume) it
         // is copied after all.
         bool mover = false;
+
+        bool retirar = false;
     };
 
-    // Puts every bundle in its place, or none. Fails with "No se puede reemplazar "
+    // Puts every bundle in its place and takes every retired one away, or does
+    // neither. Fails with "No se puede reemplazar "
     // when an old bundle cannot be set aside (a host holds it), "No se puede
     // copiar en " otherwise, naming the destination that failed; after a failure
     // every old bundle is in place and nothing is left beside them. Two

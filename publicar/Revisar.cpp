@@ -8,6 +8,7 @@
 #include "gestor/Firmado.h"
 #include "gestor/NombreArchivo.h"
 #include "gestor/Versiones.h"
+#include "install/Instalacion.h"
 #include "install/Paquete.h"
 #include "install/Reemplazo.h"
 #include "plataforma/Plataforma.h"
@@ -22,6 +23,14 @@ namespace publicar
         // digits (plataforma::identificadorUnico).
         const juce::String comunesWindows ("C:\\Program Files\\Common Files");
         const juce::String idMasLargo ("4294967295-ffffffff");
+
+        // The longest temporary folder Windows gives a user, where a package is
+        // unpacked when no folder can be made beside the plugin folders: a
+        // profile named after a 20-character user and a 15-character domain,
+        // and a session's own subfolder (up to 5 digits). The maker's own
+        // temporary folder says nothing about the musician's.
+        const juce::String temporalWindows ("C:\\Users\\" + juce::String::repeatedString ("u", 20) + "."
+                                            + juce::String::repeatedString ("d", 15) + "\\AppData\\Local\\Temp\\65535");
 
         bool esVersion (const juce::var& v)
         {
@@ -157,10 +166,9 @@ namespace publicar
             }
         };
 
-        // Every path of the package that Windows could not hold on its way in,
-        // under Windows' own Common Files folder and the longest job id, by
-        // the program's own rule (install/Paquete.h).
-        void revisarRutas (const juce::String& id, const juce::File& paquete, Faltas& faltas)
+        // Where a package of the plugin id is unpacked on Windows: beside the
+        // plugin folders, or in the temporary folder where that cannot be made.
+        std::vector<instalacion::LugaresPaquete> lugaresWindows (const juce::String& id)
         {
             const auto comunes = plataforma::carpetaArchivosComunes();
             const auto enComunesWindows = [&] (const juce::File& f) { return comunesWindows + "\\" + enWindows (f.getRelativePathFrom (comunes)); };
@@ -172,12 +180,29 @@ namespace publicar
             lugares.id = idMasLargo;
             lugares.separador = '\\';
 
+            auto enTemporal = lugares;
+            enTemporal.carpeta = temporalWindows + "\\" + instalacion::prefijoTrabajo + "-" + idMasLargo + "\\" + id;
+            return { lugares, enTemporal };
+        }
+
+        // Every path of the package that Windows could not hold on its way in,
+        // in either place, under the longest job id, by the program's own rule
+        // (install/Paquete.h).
+        void revisarRutas (const juce::String& id, const juce::File& paquete, Faltas& faltas)
+        {
+            const auto lugares = lugaresWindows (id);
+
             for (const auto& ruta : instalacion::rutasDelPaquete (paquete).value_or (juce::StringArray()))
             {
                 const auto esCarpeta = ruta.endsWithChar ('/');
+                const auto sinBarra = esCarpeta ? ruta.dropLastCharacters (1) : ruta;
+                juce::String larga;
 
-                if (const auto larga = instalacion::rutaQueNoCabe (esCarpeta ? ruta.dropLastCharacters (1) : ruta, esCarpeta, lugares);
-                    larga.isNotEmpty())
+                for (const auto& l : lugares)
+                    if (larga.isEmpty())
+                        larga = instalacion::rutaQueNoCabe (sinBarra, esCarpeta, l);
+
+                if (larga.isNotEmpty())
                 {
                     faltas.add (paquete.getFileName() + ": a path of " + juce::String (gestor::longitudWindows (larga))
                                 + " characters on the way in (Windows takes " + juce::String (gestor::rutaMaximaArchivo)
@@ -214,7 +239,8 @@ namespace publicar
             const auto desempaque = prueba.getChildFile ("preparacion").getChildFile (id);
             const auto vst3 = prueba.getChildFile ("VST3"), aax = prueba.getChildFile ("AAX");
 
-            auto r = instalacion::descomprimirPaquete (paquete, desempaque);
+            // Paths are judged by Windows' places only, never by this folder's.
+            auto r = instalacion::descomprimirPaquete (paquete, desempaque, {}, false, {}, lugaresWindows (id));
 
             if (r.wasOk())
                 r = instalacion::instalarBundles (desempaque, { vst3, aax });

@@ -21,6 +21,8 @@ namespace mensajes
     inline juce::String noSePuedeReemplazar (const juce::File& bundle)    { return "No se puede reemplazar " + bundle.getFullPathName() + utf8 (" (\xc2\xbf" "est\xc3\xa1" " abierto el DAW?)"); }
     inline juce::String noSePuedeCopiar (const juce::File& bundle)        { return "No se puede copiar en " + bundle.getFullPathName(); }
     inline juce::String zipSinPlugins (const juce::File& carpeta)         { return "El zip no trae plugins: " + carpeta.getFileName(); }
+    inline juce::String nombresQueChocan (const juce::File& zip, const juce::String& a, const juce::String& b) { return zipDanado (zip) + " (" + a + " y " + b + utf8 (" son un solo nombre en Windows)"); }
+    inline juce::String zipSinBundle (const juce::String& bundle, const juce::StringArray& trae) { return "El zip no trae el plugin " + bundle + ".vst3 ni " + bundle + ".aaxplugin, sino " + trae.joinIntoString (", "); }
     inline juce::String sumaDistinta (const juce::String& paquete)       { return "El paquete " + paquete + " no coincide con su sha256 del cat" + utf8 ("\xc3\xa1") + "logo"; }
     inline juce::String nombreNoValido (const juce::String& nombre)       { return utf8 ("Nombre no v\xc3\xa1" "lido en el cat\xc3\xa1" "logo: ") + nombre; }
     inline juce::String sinSumaFirmada (const juce::String& entrada)      { return utf8 ("El cat\xc3\xa1" "logo firmado no da sha256 y bytes de ") + entrada; }

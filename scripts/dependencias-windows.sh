@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Static libpng, libjpeg-turbo, libzip and libsodium for the MinGW build.
+# Static libpng, libjpeg-turbo, libzip, libsodium and utf8proc for the MinGW build.
 # Debian's JUCE leaves out its bundled copies of the first two, and Debian ships
-# none of them for MinGW, so all four are built here from Debian's own source
+# none of them for MinGW, so all of them are built here from Debian's own source
 # packages (zlib comes from libz-mingw-w64-dev). The result is kept in PREFIJO: a second run does nothing.
 # Usage: dependencias-windows.sh PREFIJO
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 prefijo=$(realpath -m "$1")
-version=4   # raise to rebuild the cached libraries
+version=5   # raise to rebuild the cached libraries
 
 if [ "$(cat "$prefijo/listo" 2>/dev/null)" = "$version" ]; then
     exit 0
@@ -63,6 +63,7 @@ fuente libpng1.6
 fuente libjpeg-turbo
 fuente libzip
 fuente libsodium
+fuente utf8proc
 
 comun=(
     -G Ninja
@@ -94,6 +95,10 @@ construir zip "$libzip" -DBUILD_SHARED_LIBS=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRES
     -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
     -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
     -DENABLE_WINDOWS_CRYPTO=OFF
+
+# Windows' view of names inside packages (NFC, case mapping).
+utf8proc=$(find "$trabajo/fuentes/utf8proc" -maxdepth 1 -type d -name 'utf8proc-*' | head -1)
+construir utf8proc "$utf8proc" -DBUILD_SHARED_LIBS=OFF -DUTF8PROC_INSTALL=ON -DUTF8PROC_ENABLE_TESTING=OFF
 
 # Ed25519 signatures and their keys (the catalogue's, and the maker's tool):
 # libsodium's own autotools build, static, for the same compiler (Debian's

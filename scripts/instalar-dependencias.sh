@@ -13,7 +13,7 @@ paquetes=(
     xvfb xauth fonts-dejavu-core
     python3 zip unzip
     iproute2 openssl util-linux xdotool
-    libsodium-dev libzip-dev libssl-dev
+    libsodium-dev libzip-dev libssl-dev libutf8proc-dev
 )
 paquetes+=("$@")
 

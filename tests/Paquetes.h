@@ -84,6 +84,31 @@ namespace prueba
         zip.replaceWithData (datos.getData(), datos.getSize());
     }
 
+    // Gives a zip without a comment (its end record is its last 22 bytes) the
+    // comment comentario, whose length its end record then states; copias > 0
+    // appends after it that many copies of the end record itself, each stating
+    // the whole comment's length. Then appends cola after everything.
+    inline void comentarZip (const juce::File& zip, const juce::MemoryBlock& comentario, int copias = 0,
+                             const juce::MemoryBlock& cola = {})
+    {
+        juce::MemoryBlock datos;
+        zip.loadFileAsData (datos);
+        const auto fin = datos.getSize() - 22;
+        const auto largo = comentario.getSize() + (size_t) copias * 22;
+        auto* e = static_cast<juce::uint8*> (datos.getData()) + fin;
+        e[20] = (juce::uint8) (largo & 0xff);
+        e[21] = (juce::uint8) (largo >> 8);
+
+        juce::MemoryBlock registro (e, 22);
+        datos.append (comentario.getData(), comentario.getSize());
+
+        for (int i = 0; i < copias; ++i)
+            datos.append (registro.getData(), 22);
+
+        datos.append (cola.getData(), cola.getSize());
+        zip.replaceWithData (datos.getData(), datos.getSize());
+    }
+
     // Rewrites a zip of one entry so that its central directory lists that
     // entry copias times, named ruta + "0", ruta + "1"..., all at the one local
     // header and its data: a small file that unpacks to copias times the entry

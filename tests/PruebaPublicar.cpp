@@ -7,6 +7,7 @@
 #include "install/Paquete.h"
 #include "plataforma/Plataforma.h"
 #include "Ayudas.h"
+#include "Paquetes.h"
 #include <gtest/gtest.h>
 
 using namespace instalacion;
@@ -231,6 +232,22 @@ TEST_F (Publicacion, RevisarEncuentraCadaFalta)
               publicar::completar (catalogo, paquetes, 30, ahora);
           },
           "Sala-2.0.zip: Zip da" },
+        { "a comment repeating the end record", {}, [&]
+          {
+              prueba::comentarZip (paquetes.getChildFile ("Sala-2.0.zip"), {}, 2977);
+              publicar::completar (catalogo, paquetes, 30, ahora);
+          },
+          "Sala-2.0.zip: Zip da" },
+       #if ! JUCE_WINDOWS
+        // Sources that only a case-sensitive file system holds.
+        { "two names that are one on Windows", {}, [&]
+          {
+              prueba::escribir (carpetaLarga.getChildFile ("Foo"), "1");
+              prueba::escribir (carpetaLarga.getChildFile ("foo"), "2");
+              reempaquetar();
+          },
+          "son un solo nombre en Windows" },
+       #endif
     };
 
     for (const auto& c : casos)
@@ -361,4 +378,52 @@ TEST (Publicar, LineaDeOrdenes)
             EXPECT_TRUE (salida.toString().endsWithChar ('\n'));
         }
     }
+}
+
+// A path inside a package is judged by the places Windows unpacks it in (beside
+// the plugin folders, or the longest temporary folder Windows gives), never by
+// the maker's own temporary folder, however long.
+TEST_F (Publicacion, LasRutasSeMidenEnLasCarpetasDeWindows)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "the long folders are made on a Linux file system";
+   #else
+    const auto temporalLargo = t.raiz.getChildFile (juce::String::repeatedString ("temporal-largo-", 6) + "/"
+                                                    + juce::String::repeatedString ("temporal-largo-", 6));
+    temporalLargo.createDirectory();
+
+    const struct
+    {
+        int largo;              // of the path below the bundle's folder
+        bool temporalLargoDelFabricante;
+        const char* falta;      // empty: it passes
+    } casos[] = {
+        { 130, true, "" },
+        { 150, false, "on the way in (Windows takes 259, 247 for a folder): C:\\Users\\uuuuuuuuuuuuuuuuuuuu.ddddddddddddddd" },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.largo);
+        const auto archivo = (t / "fuentes/Sala/Sala.vst3/Contents/Resources").getChildFile (juce::String::repeatedString ("x", c.largo - 19));
+        prueba::escribir (archivo, "x");
+        publicar::empaquetar (t / "fuentes/Sala", paquetes.getChildFile ("Sala-2.0.zip"));
+        publicar::completar (catalogo, paquetes, 30, ahora);
+
+        juce::String faltas;
+        {
+            prueba::Entorno entorno;
+            if (c.temporalLargoDelFabricante)
+                entorno.poner ("TMPDIR", temporalLargo.getFullPathName());
+            faltas = lineas (publicar::revisar (catalogo, paquetes, {}, ahora));
+        }
+
+        if (juce::String (c.falta).isEmpty())
+            EXPECT_EQ (faltas, "");
+        else
+            EXPECT_TRUE (faltas.contains (c.falta)) << faltas;
+
+        archivo.deleteFile();
+    }
+   #endif
 }

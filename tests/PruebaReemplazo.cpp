@@ -294,7 +294,8 @@ namespace
 {
     // An installed Eco 1.0 (VST3 and AAX) and two packages of Eco 2.0 with a
     // VST3 and an AAX bundle of several files each: in the first the AAX
-    // bundle is put in place first, in the second the VST3 one.
+    // bundle is put in place first, in the second the VST3 one. A third
+    // package holds the VST3 bundle alone: its install retires the AAX one.
     struct DosProcesos : public ::testing::Test
     {
         DosProcesos()
@@ -307,6 +308,13 @@ namespace
                     entradas.push_back ({ juce::String (vst3) + "/Contents/Resources/nuevo" + juce::String (i) + ".txt", "nuevo " + juce::String (i) });
 
                 prueba::crearZip (paquetes.getChildFile (zip), entradas);
+            }
+
+            {
+                auto entradas = prueba::entradasBundle ("Eco/Eco.vst3", "2.0");
+                for (int i = 0; i < 4; ++i)
+                    entradas.push_back ({ "Eco/Eco.vst3/Contents/Resources/nuevo" + juce::String (i) + ".txt", "nuevo " + juce::String (i) });
+                prueba::crearZip (paquetes.getChildFile ("Eco-2.0-vst3.zip"), entradas);
             }
 
             const auto referencia = s.carpeta / "referencia";
@@ -333,11 +341,12 @@ namespace
         juce::String vst3() const { return contenido (s.vst3.getChildFile ("Eco.vst3")); }
         juce::String aax() const  { return contenido (s.aax.getChildFile ("Eco.aaxplugin")); }
 
-        // The plugin as one thing: "viejo", "nuevo", or what was found.
-        juce::String plugin() const
+        // The plugin as one thing: "viejo", "nuevo" (with no AAX bundle when
+        // the package has none), or what was found.
+        juce::String plugin (bool sinAAX = false) const
         {
             if (vst3() == viejoVST3 && aax() == viejoAAX) return "viejo";
-            if (vst3() == nuevoVST3 && aax() == nuevoAAX) return "nuevo";
+            if (vst3() == nuevoVST3 && aax() == (sinAAX ? juce::String ("(missing)") : nuevoAAX)) return "nuevo";
             return "VST3:\n" + vst3() + "\nAAX:\n" + aax();
         }
 
@@ -356,61 +365,78 @@ namespace
     };
 }
 
-// A process killed at each step of an install, in turn, for either order of
-// the plugin's two bundles; the next start's repair must leave the plugin
-// wholly old or wholly new, both formats at one version, and nothing of ours
-// beside the bundles or in the temporary folder.
-TEST_F (DosProcesos, MuertoEnCadaPasoLaSiguienteVezQuedaEntero)
+namespace
 {
-    ASSERT_TRUE (programaAyudante().existsAsFile());
-
-    for (const juce::String zip : { "Eco-2.0.zip", "Eco-2.0-b.zip" })
+    // The install of zip killed at each of its steps in turn, each followed by
+    // the next start's repair: the plugin must be wholly old or wholly new
+    // (sinAAX: the new one has no AAX bundle), with nothing of ours beside
+    // the bundles or in the temporary folder, and both outcomes seen. The
+    // whole install takes at least minimo steps.
+    void matarEnCadaPaso (DosProcesos& d, const juce::String& zip, bool sinAAX, int minimo)
     {
         SCOPED_TRACE (zip);
-        empezar();
-        const auto completa = ejecutar (instalar (zip));
+        d.empezar();
+        const auto completa = ejecutar (d.instalar (zip));
         ASSERT_EQ (completa.ultima(), "ok");
-        ASSERT_EQ (plugin(), "nuevo");
+        ASSERT_EQ (d.plugin (sinAAX), "nuevo");
         const auto total = completa.pasos();
-        ASSERT_GE (total, 10) << completa.lineas.joinIntoString ("\n");
+        ASSERT_GE (total, minimo) << completa.lineas.joinIntoString ("\n");
 
         juce::StringArray vistos;
 
         for (int n = 1; n <= total; ++n)
         {
             SCOPED_TRACE ("killed at step " + juce::String (n) + ": " + completa.lineas[n - 1]);
-            empezar();
+            d.empezar();
 
-            const auto muerta = muertoEn (n, instalar (zip));
+            const auto muerta = muertoEn (n, d.instalar (zip));
             ASSERT_EQ (muerta.pasos(), n);
             ASSERT_TRUE (muerta.ultima().startsWith ("paso ")) << "it ended there, without a result";
-            EXPECT_NE (temporales(), "") << "the kill left its working folder";
+            EXPECT_NE (d.temporales(), "") << "the kill left its working folder";
 
             // A killed process's lock may be dropped a moment after its output ends (wine).
             Salida reparada;
             EXPECT_TRUE (prueba::esperar ([&]
             {
-                reparada = ejecutar ({ "recuperar", s.vst3.getFullPathName(), s.aax.getFullPathName() });
+                reparada = ejecutar ({ "recuperar", d.s.vst3.getFullPathName(), d.s.aax.getFullPathName() });
                 return reparada.ultima() != "ocupado";
             }));
             EXPECT_EQ (reparada.ultima(), "ok");
 
-            const auto resultado = plugin();
+            const auto resultado = d.plugin (sinAAX);
             EXPECT_TRUE (resultado == "viejo" || resultado == "nuevo") << resultado;
             vistos.addIfNotAlreadyThere (resultado);
-            EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
-            EXPECT_EQ (prueba::ocultosEn (s.aax), "");
-            EXPECT_EQ (prueba::ocultosEn (s.comunes), "") << "nor anything unpacked beside the plugin folders";
-            EXPECT_EQ (temporales(), "") << "nor a working folder in the temporary folder";
+            EXPECT_EQ (prueba::ocultosEn (d.s.vst3), "");
+            EXPECT_EQ (prueba::ocultosEn (d.s.aax), "");
+            EXPECT_EQ (prueba::ocultosEn (d.s.comunes), "") << "nor anything unpacked beside the plugin folders";
+            EXPECT_EQ (d.temporales(), "") << "nor a working folder in the temporary folder";
         }
 
         EXPECT_EQ (vistos.joinIntoString (","), "viejo,nuevo") << "kills before and after the swap";
     }
+}
+
+// A process killed at each step of an install, in turn, for either order of
+// the plugin's two bundles.
+TEST_F (DosProcesos, MuertoEnCadaPasoLaSiguienteVezQuedaEntero)
+{
+    ASSERT_TRUE (programaAyudante().existsAsFile());
+
+    for (const juce::String zip : { "Eco-2.0.zip", "Eco-2.0-b.zip" })
+        matarEnCadaPaso (*this, zip, false, 10);
 
     // And the next install goes through.
     empezar();
     EXPECT_EQ (ejecutar (instalar()).ultima(), "ok");
     EXPECT_EQ (plugin(), "nuevo");
+}
+
+// The same when the new version drops the AAX format: the AAX bundle goes
+// with the change, or stays with the old VST3 one.
+TEST_F (DosProcesos, MuertoEnCadaPasoSeRetiraEnteroElFormatoQueFalta)
+{
+    ASSERT_TRUE (programaAyudante().existsAsFile());
+    matarEnCadaPaso (*this, "Eco-2.0-vst3.zip", true, 9);
 }
 
 // Two processes installing into one folder: one installs, the other is told at

@@ -39,6 +39,8 @@ TEST (Textos, AmbosIdiomas)
                                                 "Installed. If your DAW was open, rescan your plugins." },
         { [] { return textos::instalado (2); }, "Instalados. Si tu DAW estaba abierto, vuelve a escanear los plugins.",
                                                 "Installed. If your DAW was open, rescan your plugins." },
+        { [] { return textos::formatoRetirado ("Eco", "2.0", "AAX", "1.0"); },
+          "Eco 2.0 no tiene versi\xc3\xb3n AAX; se ha quitado el AAX 1.0.", "Eco 2.0 has no AAX version; the AAX 1.0 was removed." },
         { [] { return textos::cerrarPrograma ({ "Reaper" }, { "Eco" }); }, "Cierra Reaper para actualizar Eco", "Close Reaper to update Eco" },
         { [] { return textos::cerrarPrograma ({ "Reaper", "Live" }, { "Eco", "Sala" }); },
           "Cierra Reaper, Live para actualizar Eco y Sala", "Close Reaper, Live to update Eco and Sala" },

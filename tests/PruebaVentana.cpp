@@ -1,8 +1,10 @@
 #include "ui/Ventana.h"
+#include "gestor/Deteccion.h"
 #include "ui/Configuracion.h"
 #include "ui/Textos.h"
 #include "Ayudas.h"
 #include "ServidorPrueba.h"
+#include "Paquetes.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -182,6 +184,55 @@ TEST_F (Ventanas, CerrarMientrasElServidorSeDetiene)
     v.reset();
     EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 8000u);
     EXPECT_EQ (Ventana::finalesForzados, forzados) << "the worker ended without being killed";
+}
+
+// Closing the window while an install works through a package (its copy,
+// the check of its directory record by record, its unpacking), whatever step
+// it has reached: the worker ends by itself, never killed, and the plugin is
+// whole at one version. The crafted package (a comment of end records) is
+// refused before any long step.
+TEST_F (Ventanas, CerrarDuranteUnaInstalacionNoMataAlTrabajador)
+{
+    const auto zip = catalogo.getSiblingFile ("Eco-1.1.zip");
+    const struct
+    {
+        const char* que;
+        std::function<void()> preparar;
+    } casos[] = {
+        { "a package of 20,000 entries", [&]
+          {
+              auto entradas = prueba::entradasBundle ("Eco/Eco.vst3", "1.1");
+              for (int i = 0; i < 20000; ++i)
+                  entradas.push_back ({ "Eco/Eco.vst3/Contents/Resources/r" + juce::String (i), "x" });
+              prueba::crearZip (zip, entradas, 0);
+          } },
+        { "a comment repeating the end record", [&]
+          {
+              prueba::crearZip (zip, prueba::entradasBundle ("Eco/Eco.vst3", "1.1"));
+              prueba::comentarZip (zip, {}, 2977);
+          } },
+    };
+
+    auto conPaquete = juce::String (catalogoDePrueba).replace (R"("version": "1.1", "bundle": "Eco")",
+                                                                 R"("version": "1.1", "bundle": "Eco", "archivo": "Eco-1.1.zip")");
+    prueba::escribir (catalogo, conPaquete);
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        c.preparar();
+        auto v = std::make_unique<Ventana> (catalogo.getFullPathName());
+        ASSERT_TRUE (prueba::esperar ([&] { return libre (*v); }));
+
+        const int forzados = Ventana::finalesForzados;
+        v->alInstalar (v->catalogo.plugins[0]);
+        ASSERT_TRUE (v->isThreadRunning());
+        v.reset();
+        EXPECT_EQ (Ventana::finalesForzados, forzados) << "the worker ended without being killed";
+
+        const auto version = gestor::versionDeBundle (s.vst3.getChildFile ("Eco.vst3"));
+        EXPECT_TRUE (version == "1.0" || version == "1.1") << version;
+    }
 }
 
 TEST_F (Ventanas, CapturaDelDobleDeTamano)

@@ -131,6 +131,115 @@ TEST_F (Zips, UnPaqueteDanadoNoTocaElBundleInstalado)
     }
 }
 
+// The end record a reader looks for in the file's last 64 KiB: only a package
+// with exactly one, its comment running to the end, is read at all, so a
+// comment full of end records costs one pass over the tail, not one pass over
+// the directory per record. A zip stored as the last entry holds an end record
+// of its own that is no package's.
+TEST_F (Zips, UnSoloRegistroDeFin)
+{
+    const auto texto = [] (const char* t) { return juce::MemoryBlock (t, std::strlen (t)); };
+
+    juce::MemoryBlock interior;
+    {
+        const auto z = s.carpeta / "interior.zip";
+        prueba::crearZip (z, { { "dentro.txt", "texto" } }, 0);
+        z.loadFileAsData (interior);
+    }
+
+    const struct
+    {
+        const char* que;
+        std::function<void (const juce::File&)> preparar;
+        bool sirve;
+    } casos[] = {
+        { "no comment", [] (const juce::File&) {}, true },
+        { "a comment of text", [&] (const juce::File& z) { prueba::comentarZip (z, texto ("hecho por el fabricante")); }, true },
+        { "the end record repeated 2,977 times in the comment", [] (const juce::File& z) { prueba::comentarZip (z, {}, 2977); }, false },
+        { "one copy of the end record in the comment", [] (const juce::File& z) { prueba::comentarZip (z, {}, 1); }, false },
+        { "the signature alone in the comment", [&] (const juce::File& z) { prueba::comentarZip (z, texto ("xxPK\x05\x06yy")); }, false },
+        { "bytes after the comment", [&] (const juce::File& z) { prueba::comentarZip (z, texto ("c"), 0, texto ("basura")); }, false },
+        { "a zip stored as the last entry", [&] (const juce::File& z)
+          {
+              juce::ZipFile::Builder b;
+              for (const auto& [ruta, t] : prueba::entradasBundle (bundleEco, "2.0"))
+                  b.addEntry (new juce::MemoryInputStream (t.toRawUTF8(), t.getNumBytesAsUTF8(), true), 0, ruta, juce::Time());
+              b.addEntry (new juce::MemoryInputStream (interior, false), 0, bundleEco + "/Contents/Resources/extra.zip", juce::Time());
+              z.deleteFile();
+              juce::FileOutputStream salida (z);
+              b.writeToStream (salida, nullptr);
+          }, true },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        prueba::crearZip (zip(), prueba::entradasBundle (bundleEco, "2.0"));
+        c.preparar (zip());
+
+        EXPECT_EQ (rutasDelPaquete (zip()).has_value(), c.sirve);
+        EXPECT_EQ (instalar().getErrorMessage(), c.sirve ? juce::String() : mensajes::zipDanado (zip()));
+        EXPECT_EQ (versionInstalada(), c.sirve ? "2.0" : "1.0");
+
+        if (c.sirve)
+            prueba::crearBundle (s.vst3, "Eco.vst3", "1.0");
+    }
+}
+
+// Names that are one on Windows (letter case, composed and decomposed
+// accents) are refused, naming both; names Windows keeps apart are not.
+TEST_F (Zips, NombresQueEnWindowsSonUno)
+{
+    const auto e = utf8 ("\xc3\xa9");          // é composed
+    const auto e2 = utf8 ("e\xcc\x81");        // e and a combining acute accent
+
+    const struct
+    {
+        const char* que;
+        juce::StringArray rutas; // below the bundle
+        juce::String primero, segundo; // the two named; empty: installed
+    } casos[] = {
+        { "letter case", { "Contents/Foo", "Contents/foo" }, "Contents/Foo", "Contents/foo" },
+        { "letter case of a folder", { "Contents/Datos/a", "Contents/DATOS/b", "Contents/datos/a" }, "Contents/Datos/a", "Contents/datos/a" },
+        { "composed and decomposed", { "Contents/caf" + e, "Contents/caf" + e2 }, "Contents/caf" + e, "Contents/caf" + e2 },
+        { "accented letter case", { "Contents/" + e, "Contents/" + utf8 ("\xc3\x89") }, "Contents/" + e, "Contents/" + utf8 ("\xc3\x89") },
+        { "different names", { "Contents/Foo", "Contents/Fooo", "Contents/f" + e }, {}, {} },
+        { "sharp s and SS", { "Contents/stra" + utf8 ("\xc3\x9f") + "e", "Contents/STRASSE" }, {}, {} },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        auto entradas = prueba::entradasBundle (bundleEco, "2.0");
+        for (const auto& r : c.rutas)
+            entradas.push_back ({ bundleEco + "/" + r, r });
+        prueba::crearZip (zip(), entradas);
+
+        const auto esperado = c.primero.isEmpty() ? juce::String()
+                                                  : mensajes::nombresQueChocan (zip(), bundleEco + "/" + c.primero, bundleEco + "/" + c.segundo);
+        EXPECT_EQ (instalar().getErrorMessage(), esperado);
+        EXPECT_EQ (versionInstalada(), c.primero.isEmpty() ? "2.0" : "1.0");
+        prueba::crearBundle (s.vst3, "Eco.vst3", "1.0");
+    }
+}
+
+// The check of a package's directory hears a closing window between records.
+TEST_F (Zips, LaRevisionDelDirectorioSeDetiene)
+{
+    prueba::Entradas entradas;
+    for (int i = 0; i < 300; ++i)
+        entradas.push_back ({ bundleEco + "/Contents/f" + juce::String (i), "x" });
+    prueba::crearZip (zip(), entradas, 0);
+
+    int preguntas = 0;
+    red::Control control;
+    control.seguir = [&] { return ++preguntas < 100; };
+
+    EXPECT_EQ (descomprimirPaquete (zip(), s.carpeta / "fuera", control).getErrorMessage(), mensajes::cancelado());
+    EXPECT_EQ (preguntas, 100) << "asked once per record until told to stop";
+    EXPECT_FALSE ((s.carpeta / "fuera").exists()) << "nothing written";
+}
+
 TEST_F (Zips, HechosPorHerramientasConZip64)
 {
    #if JUCE_WINDOWS

@@ -8,7 +8,8 @@
 //   VORQUELINDRA_PRUEBA_SALIDA=f  also append every line printed to the file f
 // Prints each step ("paso <name>") and at the end "ok", "ocupado" or the
 // failure message.
-//   ayudante_instalar instalar <packages folder> <zip name> <id> <vst3> <aax> [sha256]
+//   ayudante_instalar instalar <packages folder> <zip name> <id> <vst3> <aax> [sha256] [bundle]
+//     (the catalogue's bundle name; Eco when not given)
 //   ayudante_instalar recuperar <vst3> <aax>     (what a window does at its start)
 //   ayudante_instalar actualizar <base> <package> <update folder> <program> <key>
 //   ayudante_instalar colocar <program> <installed copy> <menu shortcut> <desktop shortcut>
@@ -152,7 +153,7 @@ int main (int argc, char** argv)
         return r.wasOk() ? 0 : 1;
     }
 
-    if (args[0] != "instalar" || (args.size() != 6 && args.size() != 7))
+    if (args[0] != "instalar" || (args.size() < 6 || args.size() > 8))
         return 2;
 
     const auto vst3 = juce::File (args[4]);
@@ -164,6 +165,7 @@ int main (int argc, char** argv)
     p.nombre = p.id;
     p.archivo = args[2];
     p.sha256 = args[6];
+    p.bundle = args.size() > 7 ? args[7] : juce::String ("Eco");
     juce::Array<gestor::Plugin> lista;
     lista.add (p);
 

@@ -158,6 +158,13 @@ namespace textos
                         "If your DAW was open, rescan your plugins.");
     }
 
+    juce::String formatoRetirado (const juce::String& plugin, const juce::String& version,
+                                  const juce::String& formato, const juce::String& versionRetirada)
+    {
+        return texto (plugin + " " + version + utf8 (" no tiene versi\xc3\xb3n ") + formato + "; se ha quitado el " + formato + " " + versionRetirada + ".",
+                      plugin + " " + version + " has no " + formato + " version; the " + formato + " " + versionRetirada + " was removed.");
+    }
+
     juce::String cerrarPrograma (const juce::StringArray& programas, const juce::StringArray& plugins)
     {
         const auto y = texto (" y ", " and ");

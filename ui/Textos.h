@@ -45,6 +45,9 @@ namespace textos
     juce::String descargandoGestor();
     juce::String otraInstalacion();
     juce::String instalado (int cantidad);
+    // "Eco 2.0 has no AAX version; the AAX 1.0 was removed."
+    juce::String formatoRetirado (const juce::String& plugin, const juce::String& version,
+                                  const juce::String& formato, const juce::String& versionRetirada);
     // The programs that hold the plugins' bundles; up to two plugins are
     // named, more as the first and how many others.
     juce::String cerrarPrograma (const juce::StringArray& programas, const juce::StringArray& plugins);

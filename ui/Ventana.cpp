@@ -252,7 +252,13 @@ juce::String Ventana::textoEstadoInstalado (const instalacion::ResultadoInstalac
     if (r.rechazo.failed())
         return r.rechazo.getErrorMessage();
 
-    return textos::instalado (r.instalados);
+    juce::StringArray partes;
+
+    for (const auto& f : r.retirados)
+        partes.add (textos::formatoRetirado (f.plugin, f.version, f.formato, f.versionRetirada));
+
+    partes.add (textos::instalado (r.instalados));
+    return partes.joinIntoString (" ");
 }
 
 juce::String Ventana::textoSinCerrojo (plataforma::Cerrojo cerrojo)

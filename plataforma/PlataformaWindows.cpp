@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "plataforma/Plataforma.h"
+#include "plataforma/TiempoCPU.h"
 #include <atomic>
 #include <juce_graphics/juce_graphics.h>
 
@@ -39,6 +40,17 @@ namespace plataforma
     void hiloDeFondo()
     {
         SetThreadPriority (GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    }
+
+    juce::int64 microsegundosCPUHilo()
+    {
+        FILETIME creado {}, fin {}, nucleo {}, usuario {};
+
+        if (GetThreadTimes (GetCurrentThread(), &creado, &fin, &nucleo, &usuario) == 0)
+            return 0;
+
+        const auto cien = [] (const FILETIME& f) { return ((juce::int64) f.dwHighDateTime << 32) | f.dwLowDateTime; };
+        return (cien (nucleo) + cien (usuario)) / 10;
     }
 
     juce::String letraSans()

@@ -3,6 +3,7 @@
 #include "gestor/Datos.h"
 #include "gestor/DireccionImagen.h"
 #include "gestor/LecturaImagen.h"
+#include "gestor/Miniaturas.h"
 #include "plataforma/Plataforma.h"
 #include "red/Copia.h"
 #include "red/Descarga.h"
@@ -28,11 +29,6 @@ namespace gestor
             const auto anfitrion = autoridad.substring (arroba);
 
             return esquema + usuario + anfitrion.toLowerCase() + ruta;
-        }
-
-        bool esNombreDeCache (const juce::String& nombre)
-        {
-            return nombre.length() == 64 && nombre.containsOnly ("0123456789abcdef");
         }
     }
 

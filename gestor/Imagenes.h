@@ -19,8 +19,9 @@ namespace gestor
     // name is too long. Touches no file.
     juce::File archivoImagen (const juce::String& imagen);
 
-    // Removes from the cache folder every file that is not a cache file:
-    // partial downloads a killed transfer left, names earlier versions used.
+    // Removes from the cache folder every file that is not a cache file (or
+    // what gestor/Miniaturas.h keeps beside one): partial downloads and
+    // copies a killed program left, names earlier versions used.
     // A partial download of another running instance goes too; that one then
     // fails to keep its picture and fetches it at its next check.
     void limpiarImagenes();

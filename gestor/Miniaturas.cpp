@@ -1,31 +1,10 @@
 #include "gestor/Miniaturas.h"
-#include "gestor/Imagenes.h"
 #include "plataforma/Plataforma.h"
 
 namespace gestor
 {
     namespace
     {
-        const juce::String sufijoRechazo = ".rechazada";
-
-        bool esHuella (const juce::String& texto)
-        {
-            return texto.length() == 64 && texto.containsOnly ("0123456789abcdef");
-        }
-
-        // "-<ancho>x<alto>.png"
-        bool esSufijoMiniatura (const juce::String& texto)
-        {
-            if (! texto.startsWithChar ('-') || ! texto.endsWith (".png"))
-                return false;
-
-            const auto medidas = texto.substring (1, texto.length() - 4);
-            const auto ancho = medidas.upToFirstOccurrenceOf ("x", false, false);
-            const auto alto = medidas.fromFirstOccurrenceOf ("x", false, false);
-            return medidas.containsChar ('x') && ancho.isNotEmpty() && alto.isNotEmpty()
-                   && ancho.containsOnly ("0123456789") && alto.containsOnly ("0123456789");
-        }
-
         // Into a part file of this writer alone, then moved into place: a
         // reader never sees half a picture, two instances never share one.
         void guardarMiniatura (const juce::Image& foto, const juce::File& archivo)
@@ -48,24 +27,6 @@ namespace gestor
             if (! parcial.moveFileTo (archivo))
                 parcial.deleteFile();
         }
-    }
-
-    juce::File archivoMiniatura (const juce::String& imagen, int ancho, int alto)
-    {
-        const auto archivo = archivoImagen (imagen);
-        return archivo.getSiblingFile (archivo.getFileName() + "-" + juce::String (ancho) + "x" + juce::String (alto) + ".png");
-    }
-
-    juce::File archivoRechazo (const juce::String& imagen)
-    {
-        const auto archivo = archivoImagen (imagen);
-        return archivo.getSiblingFile (archivo.getFileName() + sufijoRechazo);
-    }
-
-    bool esNombreDeCache (const juce::String& nombre)
-    {
-        const auto resto = nombre.substring (64);
-        return esHuella (nombre.substring (0, 64)) && (resto.isEmpty() || resto == sufijoRechazo || esSufijoMiniatura (resto));
     }
 
     juce::Image aTamano (const juce::Image& foto, int ancho, int alto)

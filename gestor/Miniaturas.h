@@ -1,24 +1,16 @@
 #pragma once
 
+#include "gestor/Imagenes.h"
 #include "gestor/LecturaImagen.h"
 
 // What the cache keeps of a picture once it has been decoded for a card: the
 // card-size picture, when that is cheaper to read than the picture itself,
 // and a mark for a picture that did not decode (damaged, or past its
 // processor time), so that it is not decoded again at every start. Both sit
-// beside the picture's cache file; nothing changes the picture itself, so
-// neither goes stale.
+// beside the picture's cache file (archivoMiniatura, archivoRechazo);
+// nothing changes the picture itself, so neither goes stale.
 namespace gestor
 {
-    // The card-size picture of imagen for a card that draws ancho x alto.
-    juce::File archivoMiniatura (const juce::String& imagen, int ancho, int alto);
-
-    // The mark of a picture that did not decode.
-    juce::File archivoRechazo (const juce::String& imagen);
-
-    // True for the name of a cache file or of one of the files above.
-    bool esNombreDeCache (const juce::String& nombre);
-
     // The picture scaled down to cover ancho x alto with its proportions
     // kept; as it is when it is no larger than that. Pure; any thread.
     juce::Image aTamano (const juce::Image& foto, int ancho, int alto);

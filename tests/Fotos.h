@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <gif_lib.h>
+#include <png.h>
 #include <vector>
 
 // Picture files for the tests, among them small files of huge pictures.
@@ -145,6 +146,70 @@ namespace prueba
         detalle::trozoPNG (salida, "IDAT", 20 + cuartos, [&] (const auto& escribir) { detalle::zlibDeCeros (cuartos, escribir); });
         detalle::trozoPNG (salida, "IEND", {});
         return archivo;
+    }
+
+    // A PNG written by libpng itself, in the forms JUCE does not write:
+    // interlaced, paletted with see-through entries, 16 bits. pixel gives
+    // each pixel's samples (grey; palette index; R, G, B; R, G, B, A) at
+    // the depth asked; paleta and transparencia go to PLTE and tRNS.
+    inline juce::MemoryBlock pngDe (int ancho, int alto, int tipoColor, int bits, bool entrelazado,
+                                    const std::function<std::vector<int> (int x, int y)>& pixel,
+                                    const std::vector<juce::Colour>& paleta = {}, const std::vector<juce::uint8>& transparencia = {})
+    {
+        juce::MemoryOutputStream salida;
+        auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        auto* info = png_create_info_struct (png);
+        png_set_write_fn (png, &salida, [] (png_structp p, png_bytep d, size_t n)
+        {
+            static_cast<juce::MemoryOutputStream*> (png_get_io_ptr (p))->write (d, n);
+        }, nullptr);
+        png_set_IHDR (png, info, (png_uint_32) ancho, (png_uint_32) alto, bits, tipoColor,
+                      entrelazado ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+
+        std::vector<png_color> colores;
+        for (const auto& c : paleta)
+            colores.push_back ({ c.getRed(), c.getGreen(), c.getBlue() });
+        if (! colores.empty())
+            png_set_PLTE (png, info, colores.data(), (int) colores.size());
+        if (! transparencia.empty())
+            png_set_tRNS (png, info, transparencia.data(), (int) transparencia.size(), nullptr);
+
+        png_write_info (png, info);
+
+        // Samples packed as the depth says: below 8 bits, most significant first.
+        const int muestras = (int) pixel (0, 0).size();
+        std::vector<std::vector<png_byte>> filas ((size_t) alto, std::vector<png_byte> ((size_t) (ancho * muestras * bits + 7) / 8 + 1, 0));
+        std::vector<png_bytep> punteros;
+
+        for (int y = 0; y < alto; ++y)
+        {
+            auto& fila = filas[(size_t) y];
+
+            for (int x = 0; x < ancho; ++x)
+            {
+                const auto v = pixel (x, y);
+
+                for (int m = 0; m < muestras; ++m)
+                {
+                    const auto bit = (size_t) ((x * muestras + m) * bits);
+
+                    if (bits == 16)
+                    {
+                        fila[bit / 8] = (png_byte) (v[(size_t) m] >> 8);
+                        fila[bit / 8 + 1] = (png_byte) v[(size_t) m];
+                    }
+                    else
+                        fila[bit / 8] = (png_byte) (fila[bit / 8] | (v[(size_t) m] << (8 - bits - (int) (bit % 8))));
+                }
+            }
+
+            punteros.push_back (fila.data());
+        }
+
+        png_write_image (png, punteros.data());
+        png_write_end (png, nullptr);
+        png_destroy_write_struct (&png, &info);
+        return salida.getMemoryBlock();
     }
 
     // A JPEG of a real ancho x alto picture of one colour; with anunciado

@@ -225,6 +225,48 @@ TEST (LecturaImagen, SeDecodificaAlTamanoQueSeDibuja)
     EXPECT_EQ (decodificarImagen (png).getPixelAt (5, 5).getARGB(), 0xff000000u);
 }
 
+// libpng reads every form of PNG into B, G, R (and A) rows of 8 bits:
+// interlaced passes put back in place, a palette and its see-through entries,
+// grey, 16 bits cut to 8, alpha premultiplied.
+TEST (LecturaImagen, CadaFormaDePNG)
+{
+    prueba::CarpetaTemporal t;
+    const auto patron = [] (int x, int y) { return (x * 37 + y * 101) % 256; };
+
+    struct Caso
+    {
+        const char* que;
+        juce::MemoryBlock datos;
+        std::function<juce::uint32 (int x, int y)> esperado;
+    };
+
+    const Caso casos[] = {
+        { "RGB, interlaced", prueba::pngDe (13, 11, PNG_COLOR_TYPE_RGB, 8, true,
+                                            [&] (int x, int y) { return std::vector<int> { patron (x, y), x * 10, y * 20 }; }),
+          [&] (int x, int y) { return juce::Colour ((juce::uint8) patron (x, y), (juce::uint8) (x * 10), (juce::uint8) (y * 20)).getARGB(); } },
+        { "palette of 2 bits, one entry see-through, interlaced",
+          prueba::pngDe (9, 10, PNG_COLOR_TYPE_PALETTE, 2, true, [] (int x, int y) { return std::vector<int> { (x + y) % 3 }; },
+                         { juce::Colours::red, juce::Colours::blue, juce::Colours::white }, { 255, 0 }),
+          [] (int x, int y) { return (x + y) % 3 == 0 ? 0xffff0000u : (x + y) % 3 == 1 ? 0u : 0xffffffffu; } },
+        { "grey of 16 bits", prueba::pngDe (7, 5, PNG_COLOR_TYPE_GRAY, 16, false, [&] (int x, int y) { return std::vector<int> { patron (x, y) * 257 }; }),
+          [&] (int x, int y) { const auto g = (juce::uint8) patron (x, y); return juce::Colour (g, g, g).getARGB(); } },
+        { "RGBA, alpha 0 and 255", prueba::pngDe (6, 6, PNG_COLOR_TYPE_RGB_ALPHA, 8, false,
+                                                  [] (int x, int) { return std::vector<int> { 0, 255, 0, x % 2 == 0 ? 255 : 0 }; }),
+          [] (int x, int) { return x % 2 == 0 ? 0xff00ff00u : 0u; } },
+    };
+
+    for (const auto& c : casos)
+    {
+        SCOPED_TRACE (c.que);
+        const auto imagen = decodificarImagen (prueba::guardar (t / "forma.png", c.datos));
+        ASSERT_TRUE (imagen.isValid());
+
+        for (int y = 0; y < imagen.getHeight(); ++y)
+            for (int x = 0; x < imagen.getWidth(); ++x)
+                ASSERT_EQ (imagen.getPixelAt (x, y).getARGB(), c.esperado (x, y)) << x << ", " << y;
+    }
+}
+
 // A damaged picture decodes to nothing or to what libjpeg or libpng could
 // read of it, never past its buffers (the sanitizer build runs this). A
 // report from libpng once jumped back into a function that had returned.

@@ -1,9 +1,9 @@
 # What the Windows program needs beyond the shared targets. Built across from
 # Debian with MinGW-w64 (cmake/MinGW-w64.cmake); see "Windows build" in README.md.
 
-# Static libpng, libjpeg, libzip and libsodium for MinGW, made once into the build folder.
+# Static libpng, libjpeg, giflib, libzip, libsodium and utf8proc for MinGW, made once into the build folder.
 set(VORQUELINDRA_DEPENDENCIAS_WINDOWS "${CMAKE_BINARY_DIR}/dependencias" CACHE PATH
-    "Static libpng, libjpeg-turbo, libzip and libsodium for MinGW (made by scripts/dependencias-windows.sh)")
+    "Static libpng, libjpeg-turbo, giflib, libzip, libsodium and utf8proc for MinGW (made by scripts/dependencias-windows.sh)")
 
 execute_process(
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/dependencias-windows.sh" "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}"
@@ -19,8 +19,9 @@ find_library(VORQUELINDRA_ZLIB NAMES libz.a REQUIRED)
 # WinTrust and CryptoAPI come with Windows (the last two check signatures), and
 # so does BCrypt (package checksums).
 target_include_directories(vorquelindra_juce PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
-# Pictures are judged and decoded with libpng and libjpeg themselves (gestor/LecturaImagen.cpp).
+# Pictures are judged and decoded with libpng, libjpeg and giflib themselves (gestor/LecturaImagen.cpp).
 target_include_directories(vorquelindra_gestor SYSTEM PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/include")
+target_link_libraries(vorquelindra_gestor PRIVATE "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libgif.a")
 target_link_libraries(vorquelindra_juce PUBLIC
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libpng16.a"
     "${VORQUELINDRA_DEPENDENCIAS_WINDOWS}/lib/libjpeg.a"

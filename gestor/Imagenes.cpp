@@ -30,10 +30,44 @@ namespace gestor
             return esquema + usuario + anfitrion.toLowerCase() + ruta;
         }
 
-        bool esNombreDeCache (const juce::String& nombre)
+        const juce::String sufijoRechazo = ".rechazada";
+
+        bool esHuella (const juce::String& texto)
         {
-            return nombre.length() == 64 && nombre.containsOnly ("0123456789abcdef");
+            return texto.length() == 64 && texto.containsOnly ("0123456789abcdef");
         }
+
+        // "-<ancho>x<alto>.png"
+        bool esSufijoMiniatura (const juce::String& texto)
+        {
+            if (! texto.startsWithChar ('-') || ! texto.endsWith (".png"))
+                return false;
+
+            const auto medidas = texto.substring (1, texto.length() - 4);
+            const auto ancho = medidas.upToFirstOccurrenceOf ("x", false, false);
+            const auto alto = medidas.fromFirstOccurrenceOf ("x", false, false);
+            return medidas.containsChar ('x') && ancho.isNotEmpty() && alto.isNotEmpty() && ancho.containsOnly ("0123456789")
+                   && alto.containsOnly ("0123456789");
+        }
+    }
+
+
+    juce::File archivoMiniatura (const juce::String& imagen, int ancho, int alto)
+    {
+        const auto archivo = archivoImagen (imagen);
+        return archivo.getSiblingFile (archivo.getFileName() + "-" + juce::String (ancho) + "x" + juce::String (alto) + ".png");
+    }
+
+    juce::File archivoRechazo (const juce::String& imagen)
+    {
+        const auto archivo = archivoImagen (imagen);
+        return archivo.getSiblingFile (archivo.getFileName() + sufijoRechazo);
+    }
+
+    bool esNombreDeCache (const juce::String& nombre)
+    {
+        const auto resto = nombre.substring (64);
+        return esHuella (nombre.substring (0, 64)) && (resto.isEmpty() || resto == sufijoRechazo || esSufijoMiniatura (resto));
     }
 
     juce::File carpetaImagenes()

@@ -19,8 +19,18 @@ namespace gestor
     // name is too long. Touches no file.
     juce::File archivoImagen (const juce::String& imagen);
 
-    // Removes from the cache folder every file that is not a cache file:
-    // partial downloads a killed transfer left, names earlier versions used.
+    // What gestor/Miniaturas.h keeps beside a picture's cache file: its
+    // card-size copy for a card that draws ancho x alto, and the mark of a
+    // picture that did not decode.
+    juce::File archivoMiniatura (const juce::String& imagen, int ancho, int alto);
+    juce::File archivoRechazo (const juce::String& imagen);
+
+    // True for the name of a cache file or of one of the two above.
+    bool esNombreDeCache (const juce::String& nombre);
+
+    // Removes from the cache folder every file that is not a cache file (or
+    // what is kept beside one): partial downloads and
+    // copies a killed program left, names earlier versions used.
     // A partial download of another running instance goes too; that one then
     // fails to keep its picture and fetches it at its next check.
     void limpiarImagenes();

@@ -1,7 +1,9 @@
 #include "plataforma/Plataforma.h"
 #include "plataforma/Suma.h"
+#include "plataforma/TiempoCPU.h"
 #include "plataforma/Volcados.h"
 #include <atomic>
+#include <ctime>
 #include <sodium.h>
 #include <openssl/evp.h>
 #include <spawn.h>
@@ -43,6 +45,13 @@ namespace plataforma
     {
         // Linux keeps a nice value per thread; raising it needs no rights.
         setpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid), 10);
+    }
+
+    juce::int64 microsegundosCPUHilo()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (juce::int64) t.tv_sec * 1000000 + t.tv_nsec / 1000;
     }
 
     juce::File carpetaDatosProgramas()

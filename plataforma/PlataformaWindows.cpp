@@ -7,6 +7,7 @@
 
 #include "plataforma/Plataforma.h"
 #include "plataforma/Suma.h"
+#include "plataforma/TiempoCPU.h"
 #include "plataforma/Volcados.h"
 #include <atomic>
 #include <juce_graphics/juce_graphics.h>
@@ -41,6 +42,17 @@ namespace plataforma
     void hiloDeFondo()
     {
         SetThreadPriority (GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    }
+
+    juce::int64 microsegundosCPUHilo()
+    {
+        FILETIME creado {}, fin {}, nucleo {}, usuario {};
+
+        if (GetThreadTimes (GetCurrentThread(), &creado, &fin, &nucleo, &usuario) == 0)
+            return 0;
+
+        const auto cien = [] (const FILETIME& f) { return ((juce::int64) f.dwHighDateTime << 32) | f.dwLowDateTime; };
+        return (cien (nucleo) + cien (usuario)) / 10;
     }
 
     juce::String letraSans()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Static libpng, libjpeg-turbo, libzip, libsodium and utf8proc for the MinGW build.
+# Static libpng, libjpeg-turbo, giflib, libzip, libsodium and utf8proc for the MinGW build.
 # Debian's JUCE leaves out its bundled copies of the first two, and Debian ships
 # none of them for MinGW, so all of them are built here from Debian's own source
 # packages (zlib comes from libz-mingw-w64-dev). The result is kept in PREFIJO: a second run does nothing.
@@ -7,7 +7,7 @@
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 prefijo=$(realpath -m "$1")
-version=5   # raise to rebuild the cached libraries
+version=6   # raise to rebuild the cached libraries
 
 if [ "$(cat "$prefijo/listo" 2>/dev/null)" = "$version" ]; then
     exit 0
@@ -61,6 +61,7 @@ fuente() {
 }
 fuente libpng1.6
 fuente libjpeg-turbo
+fuente giflib
 fuente libzip
 fuente libsodium
 fuente utf8proc
@@ -87,6 +88,18 @@ construir png "$png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXEC
 
 jpeg=$(find "$trabajo/fuentes/libjpeg-turbo" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -1)
 construir jpeg "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+
+# GIF pictures: giflib's library sources compiled as they are (its own build
+# is a Makefile for the host), the decoder and what it needs.
+gif=$(find "$trabajo/fuentes/giflib" -maxdepth 1 -type d -name 'giflib-*' | head -1)
+mkdir -p "$trabajo/gif"
+(cd "$trabajo/gif" &&
+    for c in dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_hash.c openbsd-reallocarray.c; do
+        x86_64-w64-mingw32-gcc-posix -O2 -c "$gif/$c" -o "${c%.c}.o" || exit 1
+    done &&
+    x86_64-w64-mingw32-ar rcs "$prefijo/lib/libgif.a" ./*.o &&
+    cp "$gif/gif_lib.h" "$prefijo/include/") >"$trabajo/gif.log" 2>&1 ||
+    { tail -40 "$trabajo/gif.log" >&2; exit 1; }
 
 # The package unpacker: zip64 and CRC-32 checks need only zlib; no other
 # compression method, no encryption, no tools.

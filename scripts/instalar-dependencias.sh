@@ -8,7 +8,7 @@ paquetes=(
     juce-modules-source
     libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
-    libpng-dev libjpeg-dev zlib1g-dev
+    libpng-dev libjpeg-dev libgif-dev zlib1g-dev
     libgtest-dev googletest
     xvfb xauth fonts-dejavu-core
     python3 zip unzip

@@ -58,7 +58,7 @@ TEST (Imagenes, DescargaLasQueFaltanYNuncaDejaPartes)
     cortada.longitudAnunciada = 500;
     servidor.poner ("/cortada.png", cortada);
     servidor.poner ("/enorme.png", Respuesta::datos (prueba::pngNegro (30000, 30000)));
-    servidor.poner ("/enorme.jpg", Respuesta::datos (prueba::jpeg (64, 32, juce::Colours::red, { 30000, 30000 })));
+    servidor.poner ("/enorme.jpg", Respuesta::datos (prueba::jpeg (64, 32, juce::Colours::red, { 65000, 65000 })));
 
     Catalogo c;
     for (auto* ruta : { "/a.png", "/a.png", "/falta.png", "/cortada.png", "/pagina.png", "/enorme.png", "/enorme.jpg", "" })

@@ -127,14 +127,17 @@ TEST (Cotas, BajoUnGiBLasFotosEnormesQuedanEnSuInicial)
     const auto fotos = s.carpeta / "fotos";
     const juce::String imagenes[] = {
         juce::URL (prueba::guardar (fotos.getChildFile ("enorme.png"), prueba::pngNegro (30000, 30000))).toString (false),
-        juce::URL (prueba::guardar (fotos.getChildFile ("enorme.jpg"), prueba::jpeg (64, 32, juce::Colours::red, { 30000, 30000 }))).toString (false),
+        juce::URL (prueba::guardar (fotos.getChildFile ("enorme.jpg"), prueba::jpeg (64, 32, juce::Colours::red, { 65000, 65000 }))).toString (false),
         juce::URL (prueba::guardar (fotos.getChildFile ("normal.png"), prueba::pngNegro (700, 320))).toString (false),
         "https://vorquelindra.invalid/antigua.png",
+        juce::URL (prueba::guardar (fotos.getChildFile ("camara.jpg"), prueba::jpeg (6000, 4000, juce::Colours::red))).toString (false),
+        juce::URL (prueba::guardar (fotos.getChildFile ("corta.jpg"), prueba::jpeg (64, 32, juce::Colours::red, { 30000, 30000 }))).toString (false),
     };
+    const int numero = (int) std::size (imagenes);
     prueba::guardar (gestor::archivoImagen (imagenes[3]), prueba::pngNegro (30000, 30000));
 
     juce::String texto = R"({ "plugins": [ )";
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numero; ++i)
         texto << (i > 0 ? ", " : "") << R"({ "id": "p)" << i << R"(", "nombre": "P)" << i << R"(", "color": "#3366cc", "imagen": ")"
               << imagenes[i] << R"(", "sistemas": { "Windows": { "version": "1.0", "bundle": "P)" << i << R"(" } } })";
     const auto catalogo = s.carpeta / "catalogo.json";
@@ -160,9 +163,11 @@ TEST (Cotas, BajoUnGiBLasFotosEnormesQuedanEnSuInicial)
         // Card i at x 20 + 350 (i % 3), y 116 + 364 (i / 3); its picture area from 32 to 182.
         const auto fotoDe = [&] (int i) { return pixeles::en (imagen, 20 + 350 * (i % 3) + 25, 116 + 364 * (i / 3) + 40); };
         EXPECT_COLOR (fotoDe (0), campo) << "initial of the 30000 x 30000 PNG";
-        EXPECT_COLOR (fotoDe (1), campo) << "initial of the 30000 x 30000 JPEG";
+        EXPECT_COLOR (fotoDe (1), campo) << "initial of the 65000 x 65000 JPEG";
         EXPECT_COLOR (fotoDe (2), 0xff000000) << "the ordinary picture";
         EXPECT_COLOR (fotoDe (3), campo) << "initial of the huge picture found in the cache";
+        EXPECT_TRUE (pixeles::parecido (fotoDe (4), 0xffff0000, 8)) << "the 6000 x 4000 JPEG, decoded at an eighth";
+        EXPECT_COLOR (fotoDe (5), campo) << "initial of the 1 KB JPEG that says 30000 x 30000";
     }
 
     for (int i : { 0, 1 })

@@ -3,11 +3,13 @@
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
 #include "gestor/Imagenes.h"
+#include "gestor/Miniaturas.h"
 #include "Ayudas.h"
 #include "Fotos.h"
 #include "Pixeles.h"
 #include "ServidorPrueba.h"
 #include <gtest/gtest.h>
+#include <map>
 
 using prueba::Respuesta;
 
@@ -140,6 +142,96 @@ TEST (CargadorFotos, UnaFallaSeReintentaSoloEnLaRondaSiguiente)
     t.pedirFoto ({ 350, 150 });
     ASSERT_TRUE (prueba::esperar ([&] { return cargada (t); }));
     EXPECT_EQ (servidor.peticiones ("/falta.png"), 2);
+}
+
+namespace
+{
+    // What one loader delivers for each picture address, at a card's size.
+    std::map<juce::String, juce::Image> entregadas (CargadorFotos& cargador, const juce::StringArray& imagenes)
+    {
+        auto resultado = std::make_shared<std::map<juce::String, juce::Image>>();
+        auto llegadas = std::make_shared<int> (0);
+
+        for (const auto& i : imagenes)
+            cargador.pedir (&i, i, 350, 150, [resultado, llegadas, i] (const juce::Image& foto)
+            {
+                (*resultado)[i] = foto;
+                ++*llegadas;
+            });
+
+        EXPECT_TRUE (prueba::esperar ([&] { return *llegadas == imagenes.size(); }));
+        return *resultado;
+    }
+}
+
+// Two starts of the program over one cache: a picture heavy to decode (a
+// 16 x 16 PNG with 15.8 GiB of zeros behind its rows) is refused once its
+// processor time is spent and remembered as refused; one whose file is heavy
+// for what it shows (1,500 compressed text chunks, which are skipped) is
+// kept at card size. Neither is decoded at the second start. Still and
+// animated GIFs are drawn from their first image.
+TEST (CargadorFotos, UnaFotoPesadaSeDecodificaUnaVezEntreArranques)
+{
+    prueba::Sandbox s;
+    const juce::StringArray imagenes { "https://x.com/ceros.png", "https://x.com/textos.png",
+                                       "https://x.com/quieto.gif", "https://x.com/animado.gif" };
+    const std::vector<juce::Colour> paleta { juce::Colours::red, juce::Colours::blue };
+    gestor::archivoImagen (imagenes[0]).getParentDirectory().createDirectory();
+    prueba::pngPesado (gestor::archivoImagen (imagenes[0]), 0, (juce::int64) (15.8 * (1LL << 30)));
+    prueba::pngPesado (gestor::archivoImagen (imagenes[1]), 1500, 0);
+    prueba::guardar (gestor::archivoImagen (imagenes[2]),
+                     prueba::gifDe ({ 700, 300 }, paleta, { { { 0, 0, 700, 300 }, [] (int, int) { return 0; }, true } }));
+    prueba::guardar (gestor::archivoImagen (imagenes[3]),
+                     prueba::gifDe ({ 40, 30 }, paleta, { { { 0, 0, 40, 30 }, [] (int, int) { return 1; } },
+                                                          { { 0, 0, 40, 30 }, [] (int, int) { return 0; } } }));
+
+    for (int arranque = 0; arranque < 2; ++arranque)
+    {
+        SCOPED_TRACE (arranque);
+        CargadorFotos cargador (2, 300);
+        const auto fotos = entregadas (cargador, imagenes);
+
+        EXPECT_FALSE (fotos.at (imagenes[0]).isValid()) << "the card shows its initial";
+        EXPECT_EQ (fotos.at (imagenes[1]).getBounds(), juce::Rectangle<int> (0, 0, 16, 16));
+        EXPECT_EQ (fotos.at (imagenes[2]).getBounds(), juce::Rectangle<int> (0, 0, 350, 150));
+        EXPECT_EQ (fotos.at (imagenes[2]).getPixelAt (100, 100).getARGB(), 0xffff0000u);
+        EXPECT_EQ (fotos.at (imagenes[3]).getPixelAt (10, 10).getARGB(), 0xff0000ffu) << "the first image of two";
+
+        // The second start reads the refusal and the card-size copies only.
+        EXPECT_EQ (cargador.decodificadas.load(), arranque == 0 ? 4 : 1);
+        EXPECT_TRUE (gestor::archivoRechazo (imagenes[0]).existsAsFile());
+        EXPECT_TRUE (gestor::archivoMiniatura (imagenes[1], 350, 150).existsAsFile());
+        EXPECT_TRUE (gestor::archivoMiniatura (imagenes[2], 350, 150).existsAsFile());
+        EXPECT_FALSE (gestor::archivoMiniatura (imagenes[3], 350, 150).exists()) << "a small GIF is as cheap to read";
+        EXPECT_TRUE (cargador.parar());
+    }
+
+    // What the cache keeps survives its clean-up; a copy a killed program left does not.
+    const auto parcial = prueba::guardar (gestor::archivoMiniatura (imagenes[1], 350, 150).getSiblingFile ("x.part"), juce::MemoryBlock (10));
+    gestor::limpiarImagenes();
+    EXPECT_FALSE (parcial.exists());
+    EXPECT_TRUE (gestor::archivoRechazo (imagenes[0]).existsAsFile());
+    EXPECT_TRUE (gestor::archivoMiniatura (imagenes[1], 350, 150).existsAsFile());
+}
+
+// Closing the window while a picture decodes ends the decode at its next
+// chunk: the threads end by themselves, and the picture is not taken as
+// refused (it is decoded again at the next start).
+TEST (CargadorFotos, CerrarDuranteUnaDecodificacion)
+{
+    prueba::Sandbox s;
+    const juce::String imagen = "https://x.com/ceros.png";
+    gestor::archivoImagen (imagen).getParentDirectory().createDirectory();
+    prueba::pngPesado (gestor::archivoImagen (imagen), 0, (juce::int64) (15.8 * (1LL << 30)));
+
+    CargadorFotos cargador (2, 0);   // no processor-time limit: only closing ends it
+    cargador.pedir (&cargador, imagen, 350, 150, [] (const juce::Image&) {});
+    ASSERT_TRUE (prueba::esperar ([&] { return cargador.empezadas.load() == 1; }));
+    juce::Thread::sleep (200);
+
+    EXPECT_TRUE (cargador.parar()) << "no thread had to be killed";
+    EXPECT_FALSE (gestor::archivoRechazo (imagen).exists());
+    EXPECT_EQ (cargador.decodificadas.load(), 1);
 }
 
 namespace
@@ -286,7 +378,7 @@ TEST_F (VentanaFotos, LasFotosEnormesQuedanEnSuInicial)
 {
     prueba::Servidor servidor;
     servidor.poner ("/enorme.png", Respuesta::datos (prueba::pngNegro (30000, 30000)));
-    servidor.poner ("/enorme.jpg", Respuesta::datos (prueba::jpeg (64, 32, juce::Colours::red, { 30000, 30000 })));
+    servidor.poner ("/enorme.jpg", Respuesta::datos (prueba::jpeg (64, 32, juce::Colours::red, { 65000, 65000 })));
     servidor.poner ("/a.jpg", Respuesta::datos (prueba::jpeg (700, 320, juce::Colours::red)));
     const juce::StringArray imagenes { servidor.direccion ("/enorme.png"), servidor.direccion ("/enorme.jpg"), servidor.direccion ("/a.jpg") };
     servidor.poner ("/catalogo.json", Respuesta::texto (catalogo (imagenes)));

@@ -1,9 +1,9 @@
 #include "ui/CargadorFotos.h"
 #include "gestor/Imagenes.h"
-#include "gestor/LecturaImagen.h"
+#include "gestor/Miniaturas.h"
 #include "plataforma/Plataforma.h"
 
-CargadorFotos::CargadorFotos (int numeroHilos)
+CargadorFotos::CargadorFotos (int numeroHilos, int cpu) : milisegundosCPU (cpu)
 {
     // One decoder and at least one fetcher; all made before any starts, as
     // each looks at which one it is.
@@ -19,7 +19,7 @@ CargadorFotos::~CargadorFotos()
     parar();
 }
 
-void CargadorFotos::parar()
+bool CargadorFotos::parar()
 {
     {
         const std::lock_guard<std::mutex> lock (candado);
@@ -38,8 +38,12 @@ void CargadorFotos::parar()
         h->cancelacion.cancelar();
     }
 
+    bool limpio = true;
+
     for (auto* h : hilos)
-        h->stopThread (8000);
+        limpio = h->stopThread (8000) && limpio;
+
+    return limpio;
 }
 
 void CargadorFotos::pedir (const void* clave, const juce::String& imagen, int ancho, int alto,
@@ -89,24 +93,9 @@ void CargadorFotos::nuevaRonda (const juce::StringArray& imagenes, bool local)
     avisoDescarga.notify_all();
 }
 
-juce::Image CargadorFotos::leer (const juce::File& archivo, int ancho, int alto)
-{
-    return aTamano (gestor::decodificarImagen (archivo, ancho, alto), ancho, alto);
-}
-
 juce::Image CargadorFotos::aTamano (const juce::Image& foto, int ancho, int alto)
 {
-    if (! foto.isValid() || ancho <= 0 || alto <= 0)
-        return foto;
-
-    const auto escala = juce::jmax ((double) ancho / foto.getWidth(), (double) alto / foto.getHeight());
-
-    if (escala >= 1.0)
-        return foto;
-
-    return foto.rescaled (juce::jmax (1, (int) std::ceil (foto.getWidth() * escala)),
-                          juce::jmax (1, (int) std::ceil (foto.getHeight() * escala)),
-                          juce::Graphics::highResamplingQuality);
+    return gestor::aTamano (foto, ancho, alto);
 }
 
 CargadorFotos::Descarga CargadorFotos::asegurar (const juce::String& imagen, Hilo& hilo, std::unique_lock<std::mutex>& lock)
@@ -169,7 +158,12 @@ void CargadorFotos::trabajar (Hilo& hilo)
             const auto p = std::move (porDecodificar.front());
             porDecodificar.pop_front();
             lock.unlock();
-            entregar (p, leer (gestor::archivoImagen (p.imagen), p.ancho, p.alto));
+            // Closing the window ends a decode at its next row or chunk.
+            gestor::LimitesDecodificacion limites { [&hilo] { return ! hilo.threadShouldExit(); }, milisegundosCPU };
+            ++empezadas;
+            const auto foto = gestor::fotoParaTarjeta (p.imagen, p.ancho, p.alto, limites);
+            decodificadas += foto.decodificada ? 1 : 0;
+            entregar (p, foto.imagen);
             lock.lock();
         }
 

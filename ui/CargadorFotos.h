@@ -1,9 +1,11 @@
 #pragma once
 
+#include "gestor/LecturaImagen.h"
 #include "red/Red.h"
 #include "ui/FuenteFotos.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -20,7 +22,8 @@ public:
     // numeroHilos: one decodes, the others fetch (at least one). Eight
     // transfers at once: JUCE's HTTP stream waits 100 ms before each one
     // sends a byte, so many small pictures need several in flight.
-    explicit CargadorFotos (int numeroHilos = 9);
+    // milisegundosCPU: the processor time one picture may take to decode.
+    explicit CargadorFotos (int numeroHilos = 9, int milisegundosCPU = gestor::milisegundosCPUImagen);
     ~CargadorFotos() override;
 
     // Message thread. Queues a picture; fetched first when missing; scaled
@@ -36,16 +39,17 @@ public:
     // catalogoLocal: the catalogue came from a local file (file addresses allowed).
     void nuevaRonda (const juce::StringArray& imagenes, bool catalogoLocal);
 
-    // Any thread. Ends every thread, aborting their transfers; waits for them.
-    void parar();
+    // Any thread. Ends every thread, aborting their transfers and the
+    // decode under way; waits for them. False when one had to be killed.
+    bool parar();
 
     // The picture scaled down to cover ancho x alto with its proportions kept;
     // as it is when it is no larger than that. Pure; any thread.
     static juce::Image aTamano (const juce::Image& foto, int ancho, int alto);
 
-    // A cached picture decoded (within the picture budgets) and scaled as
-    // above; null when it cannot be had. Any thread.
-    static juce::Image leer (const juce::File& archivo, int ancho, int alto);
+    // Pictures decoded from their cache file (not from what the cache kept
+    // of an earlier decode), and decodes begun.
+    std::atomic<int> decodificadas { 0 }, empezadas { 0 };
 
 private:
     struct Pedido
@@ -88,6 +92,7 @@ private:
     bool salir = false;
     bool catalogoLocal = false;
     bool cacheLimpia = false; // fetching waits until the decoder thread has cleared the cache
+    const int milisegundosCPU;
     juce::OwnedArray<Hilo> hilos;
 
     JUCE_DECLARE_NON_COPYABLE (CargadorFotos)

@@ -3,6 +3,7 @@
 #include "Entrada.h"
 #include "gestor/LecturaImagen.h"
 #include "plataforma/Plataforma.h"
+#include <cstring>
 
 namespace
 {
@@ -28,14 +29,25 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* datos, size_t tamano)
     const auto cabe = gestor::esImagen (lugar.archivo);
     fuzz::exigir (! cabe || medidas.has_value());
 
-    // At a size that lets a JPEG decode smaller, and whole.
+    // At a size that lets a JPEG decode smaller, and whole. A GIF is drawn
+    // on its logical screen, whatever its first image's place.
     for (const auto lado : { 64, 0 })
     {
         const auto imagen = gestor::decodificarImagen (lugar.archivo, lado, lado);
 
         if (imagen.isValid())
             fuzz::exigir (cabe && imagen.getWidth() <= medidas->ancho && imagen.getHeight() <= medidas->alto);
+
+        if (imagen.isValid() && tamano >= 6 && std::memcmp (datos, "GIF", 3) == 0)
+            fuzz::exigir (imagen.getWidth() == medidas->ancho && imagen.getHeight() == medidas->alto);
     }
+
+    // Stopped part way (at a call the input picks): nothing, and never asked again.
+    const int parada = tamano > 0 ? 1 + datos[tamano - 1] % 16 : 1;
+    int llamadas = 0;
+    gestor::LimitesDecodificacion limites { [&] { fuzz::exigir (llamadas < parada); return ++llamadas < parada; }, 0 };
+    const auto detenida = gestor::decodificar (lugar.archivo, 64, 64, limites);
+    fuzz::exigir (detenida.resultado != gestor::Decodificacion::cancelada || ! detenida.imagen.isValid());
 
     return 0;
 }

@@ -148,6 +148,13 @@ namespace plataforma
     // Windows, the lock file's path on Linux.
     juce::String lugarDelCerrojo();
 
+    // Whether a job of any instance (this one's included) holds the install
+    // lock now, asked cheaply and without taking it for longer than an
+    // instant: Linux reads the system's table of file locks; Windows opens the
+    // mutex and, when it is free, holds it only to let it go at once. False
+    // when the lock cannot be looked at.
+    bool cerrojoEnUso();
+
     class CerrojoInstalacion
     {
     public:

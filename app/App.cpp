@@ -1,8 +1,10 @@
 #include "app/App.h"
 #include "ui/Ventana.h"
 #include "ui/Textos.h"
-#include "ui/Configuracion.h"
+#include "sesion/Configuracion.h"
 #include "install/Colocacion.h"
+#include "sesion/Ajustes.h"
+#include <iostream>
 
 App::App()
 {
@@ -29,6 +31,18 @@ void App::initialise (const juce::String& lineaDeOrdenes)
         return;
     }
 
+    ingles = sesion::Ajustes::leer().idioma == sesion::Ajustes::Idioma::en;
+
+    // Without a display there is no window to make (JUCE would crash making
+    // one): say so and end with a failure.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << textos::titulo << ": " << textos::sinPantalla() << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     struct Marco : public juce::DocumentWindow
     {
         using juce::DocumentWindow::DocumentWindow;
@@ -42,7 +56,7 @@ void App::initialise (const juce::String& lineaDeOrdenes)
     ventanaPrincipal = std::make_unique<Marco> (textos::titulo, paleta::fondo, juce::DocumentWindow::allButtons, true);
     ventanaPrincipal->setUsingNativeTitleBar (true);
 
-    auto* ventana = new Ventana (opciones.catalogo);
+    auto* ventana = new Ventana (std::make_unique<sesion::Sesion> (sesion::Fuentes::delPrograma (opciones.catalogo)));
 
     if (opciones.hayCaptura)
         ventana->captura = juce::File::getCurrentWorkingDirectory().getChildFile (opciones.captura);

@@ -1,6 +1,6 @@
 #include "Medida.h"
 #include <cmath>
-#include "ui/Configuracion.h"
+#include "sesion/Configuracion.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

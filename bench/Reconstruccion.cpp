@@ -75,9 +75,8 @@ int hijoReconstruccion (const medida::Valores& v)
             }
 
             case Paso::vaciar:
-                lleno = ventana.catalogo;
-                ventana.catalogo = {};
-                ventana.refrescar();
+                lleno = ventana.catalogo();
+                ventana.motor().ponerCatalogo ({});
                 paso = Paso::vaciando;
                 return false;
 
@@ -85,10 +84,9 @@ int hijoReconstruccion (const medida::Valores& v)
                 if (! ventana.tarjetasAlDia())
                     return false;
 
-                ventana.catalogo = lleno;
                 fin = 0.0;
                 t0 = medida::ahora();
-                ventana.refrescar();
+                ventana.motor().ponerCatalogo (lleno);
                 paso = Paso::llenando;
                 mirar = [&mirar, &fin, s = juce::Component::SafePointer<Ventana> (&ventana)] {
                     if (auto* w = s.getComponent())

@@ -158,6 +158,13 @@ namespace plataforma
     // always. True too when this process holds no lock.
     bool cerrojoIntacto();
 
+    // Whether a job of any instance (this one's included) holds the install
+    // lock now, asked cheaply and without taking it for longer than an
+    // instant: Linux reads the system's table of file locks; Windows opens the
+    // mutex and, when it is free, holds it only to let it go at once. False
+    // when the lock cannot be looked at.
+    bool cerrojoEnUso();
+
     class CerrojoInstalacion
     {
     public:

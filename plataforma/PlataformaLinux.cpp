@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <cstdio>
@@ -528,6 +529,51 @@ namespace plataforma
     juce::String lugarDelCerrojo()
     {
         return archivoCerrojo().getFullPathName();
+    }
+
+    // /proc/locks names each flock by its file's device and inode
+    // ("1: FLOCK  ADVISORY  WRITE 123 fd:01:456 0 EOF"); a waiter's line has
+    // "->" and holds nothing. Reading it takes no lock, so a job that starts
+    // meanwhile is never refused because of the look.
+    bool cerrojoEnUso()
+    {
+        struct stat datos
+        {
+        };
+
+        if (::stat (archivoCerrojo().getFullPathName().toRawUTF8(), &datos) != 0)
+            return false;
+
+        const auto fd = ::open ("/proc/locks", O_RDONLY | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        juce::MemoryOutputStream texto;
+        char bloque[4096];
+
+        for (ssize_t leidos; (leidos = ::read (fd, bloque, sizeof (bloque))) > 0;)
+            texto.write (bloque, (size_t) leidos);
+
+        ::close (fd);
+
+        for (const auto& linea : juce::StringArray::fromLines (texto.toString()))
+        {
+            auto partes = juce::StringArray::fromTokens (linea, false);
+            partes.removeEmptyStrings();
+
+            if (partes.size() < 6 || partes[1] != "FLOCK")
+                continue;
+
+            const auto id = juce::StringArray::fromTokens (partes[5], ":", {});
+
+            if (id.size() == 3 && (unsigned) id[0].getHexValue32() == major (datos.st_dev)
+                && (unsigned) id[1].getHexValue32() == minor (datos.st_dev)
+                && (ino_t) id[2].getLargeIntValue() == datos.st_ino)
+                return true;
+        }
+
+        return false;
     }
 
     // flock belongs to the open file, so a second open in this same process is

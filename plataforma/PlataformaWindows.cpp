@@ -426,6 +426,24 @@ namespace plataforma
         std::atomic<bool> tomadoAqui { false };
     }
 
+    // There is no asking a mutex's owner without waiting on it: a free one
+    // is held for the instant between the wait and the release.
+    bool cerrojoEnUso()
+    {
+        auto h = OpenMutexW (SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, lugarDelCerrojo().toWideCharPointer());
+
+        if (h == nullptr)
+            return GetLastError() == ERROR_ACCESS_DENIED;
+
+        const auto espera = WaitForSingleObject (h, 0);
+
+        if (espera == WAIT_OBJECT_0 || espera == WAIT_ABANDONED)
+            ReleaseMutex (h);
+
+        CloseHandle (h);
+        return espera == WAIT_TIMEOUT;
+    }
+
     // A mutex in the global namespace is seen by every session and user. One
     // whose owner died unreleased is handed over (WAIT_ABANDONED).
     bool cerrojoIntacto()

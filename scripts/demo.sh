@@ -7,7 +7,9 @@ set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 bash "$raiz/scripts/instalar-dependencias.sh"
 # The program and the maker's tool that lays the demo out; no test program.
-bash "$raiz/scripts/compilar.sh" --target Vorquelindra --target vorquelindra-publicar
+# The demo's catalogue is unsigned: a catalogue key an earlier configure left
+# in the CMake cache would make this build refuse it.
+bash "$raiz/scripts/compilar.sh" -DVORQUELINDRA_CLAVE_CATALOGO= --target Vorquelindra --target vorquelindra-publicar
 
 caja="$raiz/build/demo"
 rm -rf "$caja"

@@ -6,7 +6,7 @@ set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 cd "$raiz"
 mapfile -t archivos < <(git ls-files -- 'plataforma/*.h' 'plataforma/*.cpp' 'red/*.h' 'red/*.cpp' \
-    'gestor/*.h' 'gestor/*.cpp' 'install/*.h' 'install/*.cpp' 'ui/*.h' 'ui/*.cpp' 'app/*.h' 'app/*.cpp' \
+    'gestor/*.h' 'gestor/*.cpp' 'install/*.h' 'install/*.cpp' 'sesion/*.h' 'sesion/*.cpp' 'ui/*.h' 'ui/*.cpp' 'app/*.h' 'app/*.cpp' \
     'publicar/*.h' 'publicar/*.cpp')
 
 if [ "${1:-}" = "--arreglar" ]; then

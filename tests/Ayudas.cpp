@@ -108,6 +108,11 @@ namespace prueba
         return true;
     }
 
+    bool esperarLibre (const sesion::Sesion& s, std::function<bool()> condicion, int maximoMs)
+    {
+        return esperar ([&] { return ! s.ocupado() && (! condicion || condicion()); }, maximoMs);
+    }
+
     void escribir (const juce::File& f, const juce::String& texto)
     {
         f.getParentDirectory().createDirectory();

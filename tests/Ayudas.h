@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sesion/Sesion.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <map>
@@ -48,6 +49,29 @@ namespace prueba
 
     // Runs the message loop until the condition holds or the time runs out.
     bool esperar (std::function<bool()> condicion, int maximoMs = 10000);
+
+    // Runs the message loop until the session is idle, with the end of its
+    // last job told, and condicion holds (when given).
+    bool esperarLibre (const sesion::Sesion& s, std::function<bool()> condicion = {}, int maximoMs = 10000);
+
+    // Hears everything a session tells, in order.
+    struct Oido : public sesion::Oyente
+    {
+        void ocupacion (bool o) override { ocupaciones.add (o); }
+        void paso (const sesion::Paso& p) override { pasos.push_back (p); }
+        void progreso (double parte) override { partes.push_back (parte); }
+        void catalogoNuevo (const gestor::Catalogo&) override { ++catalogos; }
+        void terminado (const sesion::Desenlace& d) override { desenlaces.push_back (d); }
+
+        // The kind of the last outcome heard; hecho before any.
+        sesion::Desenlace::Tipo ultimo() const { return desenlaces.empty() ? sesion::Desenlace::Tipo::hecho : desenlaces.back().tipo; }
+
+        juce::Array<bool> ocupaciones;
+        std::vector<sesion::Paso> pasos;
+        std::vector<double> partes;
+        int catalogos = 0;
+        std::vector<sesion::Desenlace> desenlaces;
+    };
 
     // Writes text into a file, creating its folders.
     void escribir (const juce::File& f, const juce::String& texto);

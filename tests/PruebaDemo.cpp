@@ -10,12 +10,12 @@ namespace
     juce::String versiones (const Ventana& v)
     {
         juce::StringArray r;
-        for (const auto& p : v.catalogo.plugins)
+        for (const auto& p : v.catalogo().plugins)
             r.add (p.versionInstalada);
         return r.joinIntoString (",");
     }
 
-    bool libre (Ventana& v) { return ! v.isThreadRunning() && v.botonComprobar.isEnabled(); }
+    bool libre (Ventana& v) { return ! v.motor().ocupado() && v.botonComprobar.isEnabled(); }
 }
 
 TEST (Demo, CadaBotonInstalaLoQueDice)

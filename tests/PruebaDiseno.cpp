@@ -45,7 +45,7 @@ namespace
         Ventana& abrir()
         {
             ventana = std::make_unique<Ventana> (catalogo.getFullPathName());
-            EXPECT_TRUE (prueba::esperar ([&] { return ! ventana->isThreadRunning() && ventana->botonComprobar.isEnabled(); }));
+            EXPECT_TRUE (prueba::esperar ([&] { return ! ventana->motor().ocupado() && ventana->botonComprobar.isEnabled(); }));
             return *ventana;
         }
 
@@ -65,8 +65,7 @@ namespace
                 c.versionGestor = "9.0";
                 c.archivoGestor = "g.zip";
             }
-            ventana->catalogo = c;
-            ventana->refrescar();
+            ventana->motor().ponerCatalogo (c);
         }
 
         prueba::Sandbox s;
@@ -122,11 +121,10 @@ TEST_F (Diseno, UnCatalogoLargoLlegaPorPartes)
 
     // Row 100 in view: cards 300 to 305, past the first slice's.
     v.vista.setViewPosition (0, 100 * diseno::altoTarjeta);
-    auto otro = v.catalogo;
+    auto otro = v.catalogo();
     for (auto& p : otro.plugins)
         p.nombre = "Q" + p.nombre;
-    v.catalogo = otro;
-    v.refrescar();
+    v.motor().ponerCatalogo (otro);
     EXPECT_EQ (v.tarjetas[300]->plugin.nombre, "QP300") << "in view: at once";
     EXPECT_EQ (v.tarjetas[305]->plugin.nombre, "QP305");
     EXPECT_EQ (v.tarjetas[n - 1]->plugin.nombre, "P" + juce::String (n - 1)) << "out of view: on a later turn";

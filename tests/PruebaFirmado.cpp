@@ -700,22 +700,22 @@ namespace
 
         ~FirmadoEnLaVentana() override { ingles = false; }
 
-        static bool libre (Ventana& v) { return ! v.isThreadRunning() && v.botonComprobar.isEnabled(); }
+        static bool libre (Ventana& v) { return ! v.motor().ocupado() && v.botonComprobar.isEnabled(); }
 
         // Clicks and waits for the end of the job the click started (a quick
         // job may start and end between two looks at the window).
         static void pulsar (Ventana& v, juce::Button& boton)
         {
-            const auto antes = v.trabajosEmpezados();
+            const auto antes = v.motor().trabajosEmpezados();
             boton.triggerClick();
-            ASSERT_TRUE (prueba::esperar ([&] { return v.trabajosTerminados() > antes && libre (v); }));
+            ASSERT_TRUE (prueba::esperar ([&] { return v.motor().trabajosTerminados() > antes && libre (v); }));
         }
 
         // A window that reads the signed catalogue of the test server, with
         // its packages and new manager there too.
-        Ventana::Fuentes fuentes() const
+        sesion::Fuentes fuentes() const
         {
-            auto f = Ventana::Fuentes::delPrograma (servidor.direccion ("/catalogo.json"));
+            auto f = sesion::Fuentes::delPrograma (servidor.direccion ("/catalogo.json"));
             f.baseDescargas = servidor.direccion ("/");
             f.claveCatalogo = publica;
             f.gestor.base = servidor.direccion ("/");
@@ -749,7 +749,7 @@ TEST_F (FirmadoEnLaVentana, UnCatalogoRechazadoDejaLasTarjetasYDiceElMotivo)
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
     ASSERT_TRUE (v.estado.startsWith ("Checked at ")) << v.estado;
     ASSERT_EQ (v.tarjetas.size(), 2);
-    EXPECT_TRUE (v.catalogo.firmado);
+    EXPECT_TRUE (v.catalogo().firmado);
 
     const auto otro = firmado (catalogoJson (6, futuro, "Otro modo"), otroSecreto);
     const auto anterior = firmado (catalogoJson (4, futuro), secreto);
@@ -774,7 +774,7 @@ TEST_F (FirmadoEnLaVentana, UnCatalogoRechazadoDejaLasTarjetasYDiceElMotivo)
             EXPECT_EQ (v.estado, utf8 (en ? c.en : c.es)) << c.nombre;
             EXPECT_TRUE (v.estadoError);
             ASSERT_EQ (v.tarjetas.size(), 2) << "the cards it had";
-            EXPECT_EQ (v.catalogo.plugins[0].novedades[0].es, "Nuevo modo") << "nothing of the refused catalogue";
+            EXPECT_EQ (v.catalogo().plugins[0].novedades[0].es, "Nuevo modo") << "nothing of the refused catalogue";
             EXPECT_EQ (v.botonActualizarTodo.getButtonText(), en ? "UPDATE ALL (1)" : "ACTUALIZAR TODO (1)");
 
             const auto imagen = v.createComponentSnapshot (v.getLocalBounds(), true, 2.0f);

@@ -241,7 +241,7 @@ namespace
         VentanaFotos() { s.idioma ("en_US.UTF-8"); }
         ~VentanaFotos() override { ingles = false; }
 
-        static bool libre (Ventana& v) { return ! v.isThreadRunning() && v.botonComprobar.isEnabled(); }
+        static bool libre (Ventana& v) { return ! v.motor().ocupado() && v.botonComprobar.isEnabled(); }
 
         // A catalogue of n plugins, plugin i with the picture direcciones[i].
         static juce::String catalogo (const juce::StringArray& imagenes)

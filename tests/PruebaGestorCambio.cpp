@@ -4,7 +4,7 @@
 #include "Paquetes.h"
 #include "Ayudante.h"
 #include "ui/Ventana.h"
-#include "ui/Configuracion.h"
+#include "sesion/Configuracion.h"
 #include "ui/Textos.h"
 #include "plataforma/Plataforma.h"
 
@@ -124,14 +124,14 @@ namespace
         // stand-in program, ready for a click.
         std::unique_ptr<Ventana> ventana()
         {
-            auto f = Ventana::Fuentes::delPrograma (catalogo.getFullPathName());
+            auto f = sesion::Fuentes::delPrograma (catalogo.getFullPathName());
             f.gestor = { base, claves.hex };
             f.lugaresGestor.programa = programa;
             f.lugaresGestor.carpetaActualizacion = actualizacion;
 
             auto v = std::make_unique<Ventana> (f);
 
-            const bool lista = prueba::esperar ([&] { return ! v->isThreadRunning() && v->botonGestorNuevo.isEnabled(); });
+            const bool lista = prueba::esperar ([&] { return ! v->motor().ocupado() && v->botonGestorNuevo.isEnabled(); });
             EXPECT_TRUE (lista);
             EXPECT_TRUE (v->botonGestorNuevo.isVisible());
             return v;
@@ -143,7 +143,7 @@ namespace
 
 TEST_F (BotonGestorNuevo, LaBaseEsSiempreLaDeLaCompilacion)
 {
-    const auto f = Ventana::Fuentes::delPrograma (catalogo.getFullPathName());
+    const auto f = sesion::Fuentes::delPrograma (catalogo.getFullPathName());
 
     EXPECT_EQ (f.baseDescargas, catalogo.getParentDirectory().getFullPathName());
     EXPECT_EQ (f.gestor.base, juce::String (configuracion::baseDescargas));
@@ -152,7 +152,7 @@ TEST_F (BotonGestorNuevo, LaBaseEsSiempreLaDeLaCompilacion)
 
     // The window the program makes of the same command line.
     Ventana v (catalogo.getFullPathName());
-    EXPECT_TRUE (prueba::esperar ([&] { return ! v.isThreadRunning(); }));
+    EXPECT_TRUE (prueba::esperar ([&] { return ! v.motor().ocupado(); }));
 }
 
 TEST_F (BotonGestorNuevo, UnClicReemplazaElGestor)
@@ -162,7 +162,7 @@ TEST_F (BotonGestorNuevo, UnClicReemplazaElGestor)
 
     v->botonGestorNuevo.triggerClick();
 
-    ASSERT_TRUE (prueba::esperar ([&] { return leer (marca).isNotEmpty() && ! v->isThreadRunning(); }));
+    ASSERT_TRUE (prueba::esperar ([&] { return leer (marca).isNotEmpty() && ! v->motor().ocupado(); }));
     EXPECT_EQ (leer (marca).trim(), programa.getFullPathName());
     EXPECT_EQ (leer (viejo), "viejo");
     EXPECT_TRUE (prueba::esperar ([&] { return v->estado == textos::descargandoGestor(); }));
@@ -178,7 +178,7 @@ TEST_F (BotonGestorNuevo, UnFalloSeMuestraEnRojo)
 
     v->botonGestorNuevo.triggerClick();
 
-    ASSERT_TRUE (prueba::esperar ([&] { return v->estadoError && ! v->isThreadRunning(); }));
+    ASSERT_TRUE (prueba::esperar ([&] { return v->estadoError && ! v->motor().ocupado(); }));
     EXPECT_EQ (v->estado, "HTTP 404: " + base + "Gestor.zip");
     EXPECT_TRUE (v->botonGestorNuevo.isEnabled() || prueba::esperar ([&] { return v->botonGestorNuevo.isEnabled(); }));
     sinCambios();
@@ -193,11 +193,11 @@ TEST_F (BotonGestorNuevo, CerrarDuranteLaDescargaNoCambiaNada)
     auto v = ventana();
 
     v->botonGestorNuevo.triggerClick();
-    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/descargas/Gestor.zip") == 1 && v->transferenciaEnCurso(); }));
+    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/descargas/Gestor.zip") == 1 && v->motor().transferenciaEnCurso(); }));
 
-    const int forzados = Ventana::finalesForzados;
+    const int forzados = sesion::Sesion::finalesForzados;
     v.reset();
-    EXPECT_EQ (Ventana::finalesForzados, forzados) << "the download was cancelled, the worker not killed";
+    EXPECT_EQ (sesion::Sesion::finalesForzados, forzados) << "the download was cancelled, the worker not killed";
     sinCambios();
 }
 

@@ -307,12 +307,12 @@ namespace
 
         ~InstalarDesdeLaVentana() override { ingles = false; }
 
-        static bool libre (Ventana& v) { return ! v.isThreadRunning() && v.botonComprobar.isEnabled(); }
+        static bool libre (Ventana& v) { return ! v.motor().ocupado() && v.botonComprobar.isEnabled(); }
 
         // The catalogue file's window, its packages fetched from paquetes instead.
-        Ventana::Fuentes paquetesDe (const juce::String& paquetes) const
+        sesion::Fuentes paquetesDe (const juce::String& paquetes) const
         {
-            auto f = Ventana::Fuentes::delPrograma (catalogo.getFullPathName());
+            auto f = sesion::Fuentes::delPrograma (catalogo.getFullPathName());
             f.baseDescargas = paquetes;
             return f;
         }
@@ -320,7 +320,7 @@ namespace
         static juce::String versiones (const Ventana& v)
         {
             juce::StringArray r;
-            for (const auto& p : v.catalogo.plugins)
+            for (const auto& p : v.catalogo().plugins)
                 r.add (p.versionInstalada);
             return r.joinIntoString (",");
         }
@@ -445,9 +445,9 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnaDescarga)
     ASSERT_TRUE (prueba::esperar ([&] { return v->estado == utf8 ("Downloading Nuevo (1/1)\xe2\x80\xa6"); }));
     ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/Nuevo-1.0.zip") == 1; }));
 
-    const int forzados = Ventana::finalesForzados;
+    const int forzados = sesion::Sesion::finalesForzados;
     v.reset();
-    EXPECT_EQ (Ventana::finalesForzados, forzados) << "the worker ended without being killed";
+    EXPECT_EQ (sesion::Sesion::finalesForzados, forzados) << "the worker ended without being killed";
     EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
 
     EXPECT_FALSE (s.vst3.getChildFile ("Nuevo.vst3").exists());
@@ -474,13 +474,13 @@ TEST_F (InstalarDesdeLaVentana, CerrarDuranteUnDesempaqueLargo)
     tarjetaDe (*v, "nuevo").boton.triggerClick();
     ASSERT_TRUE (prueba::esperar ([&] { return desempaque().getSize() > 0; }, 60000));
 
-    const int forzados = Ventana::finalesForzados;
+    const int forzados = sesion::Sesion::finalesForzados;
     const auto inicio = juce::Time::getMillisecondCounterHiRes();
     v.reset();
     const auto ms = juce::Time::getMillisecondCounterHiRes() - inicio;
     RecordProperty ("cierre_ms", juce::String (ms, 0).toStdString());
 
-    EXPECT_EQ (Ventana::finalesForzados, forzados) << "the worker ended without being killed";
+    EXPECT_EQ (sesion::Sesion::finalesForzados, forzados) << "the worker ended without being killed";
     EXPECT_LT (ms, 4000.0) << "the unpack did not stop at its next piece";
     EXPECT_EQ (desempaque(), juce::File()) << "the unpacking folder is gone";
     EXPECT_FALSE (s.vst3.getChildFile ("Nuevo.vst3").exists());
@@ -528,7 +528,7 @@ TEST_F (InstalarDesdeLaVentana, LaBarraAvanzaMientrasLleganLosBytes)
     ASSERT_TRUE (prueba::esperar ([&] { return largo() >= cerca (pausas[0]); })) << largo();
     const auto primero = largo();
     EXPECT_LE (primero, en (pausas[0]) + 1);
-    EXPECT_TRUE (v.isThreadRunning());
+    EXPECT_TRUE (v.motor().ocupado());
 
     servidor.soltar();
     ASSERT_TRUE (prueba::esperar ([&] { return largo() >= cerca (pausas[1]); })) << largo();

@@ -1,6 +1,6 @@
 #include "ui/Ventana.h"
 #include "gestor/Deteccion.h"
-#include "ui/Configuracion.h"
+#include "sesion/Configuracion.h"
 #include "ui/Textos.h"
 #include "Ayudas.h"
 #include "ServidorPrueba.h"
@@ -31,7 +31,7 @@ namespace
 
         ~Ventanas() override { ingles = false; }
 
-        static bool libre (Ventana& v) { return ! v.isThreadRunning() && v.botonComprobar.isEnabled(); }
+        static bool libre (Ventana& v) { return ! v.motor().ocupado() && v.botonComprobar.isEnabled(); }
 
         prueba::Sandbox s;
         juce::File catalogo { s.carpeta / "demo/catalogo.json" };
@@ -45,7 +45,7 @@ TEST_F (Ventanas, PrimeraComprobacionYEstadoLibre)
     EXPECT_EQ (v.getWidth(), 1100);
     EXPECT_EQ (v.getHeight(), 760);
     EXPECT_FALSE (v.botonComprobar.isEnabled()) << "the window opens busy";
-    EXPECT_EQ (Ventana::Fuentes::delPrograma (catalogo.getFullPathName()).baseDescargas,
+    EXPECT_EQ (sesion::Fuentes::delPrograma (catalogo.getFullPathName()).baseDescargas,
                catalogo.getParentDirectory().getFullPathName()) << "packages beside the catalogue file";
 
     ASSERT_TRUE (prueba::esperar ([&] { return libre (v) && v.estado.startsWith ("Checked at "); }));
@@ -61,7 +61,7 @@ TEST_F (Ventanas, PrimeraComprobacionYEstadoLibre)
     EXPECT_TRUE (v.botonGestorNuevo.isVisible());
     EXPECT_EQ (v.botonGestorNuevo.getButtonText(), "NEW MANAGER 1.2");
     EXPECT_EQ (v.botonGestorNuevo.getBounds(), juce::Rectangle<int> (1100 - 232, 12, 172, 32));
-    EXPECT_EQ (v.catalogo.plugins[2].versionInstalada, "?");
+    EXPECT_EQ (v.catalogo().plugins[2].versionInstalada, "?");
 
     for (auto* t : v.tarjetas)
         EXPECT_EQ (t->boton.isEnabled(), t->plugin.id != "sala") << t->plugin.id;
@@ -119,120 +119,6 @@ TEST_F (Ventanas, UnCatalogoIlegibleNoCambiaNada)
     EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (0)");
     EXPECT_FALSE (v.botonActualizarTodo.isEnabled());
     EXPECT_FALSE (v.botonGestorNuevo.isVisible());
-}
-
-TEST_F (Ventanas, UnSoloTrabajoALaVez)
-{
-    Ventana v (catalogo.getFullPathName());
-    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
-
-    std::atomic<int> primero { 0 }, segundo { 0 };
-    juce::WaitableEvent seguir;
-    v.lanzar ([&] { ++primero; seguir.wait (5000); });
-    EXPECT_FALSE (v.botonComprobar.isEnabled()) << "busy at once";
-    v.lanzar ([&] { ++segundo; });
-    v.botonComprobar.triggerClick();
-    seguir.signal();
-
-    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
-    EXPECT_EQ (primero.load(), 1);
-    EXPECT_EQ (segundo.load(), 0);
-    EXPECT_TRUE (v.botonActualizarTodo.isEnabled()) << "idle again without any user action";
-}
-
-// A job may start while the previous one's last callback is still queued;
-// that callback must not make the message thread wait for the new job.
-TEST_F (Ventanas, UnTrabajoNuevoNoEsperaAlFinDelAnterior)
-{
-    Ventana v (catalogo.getFullPathName());
-    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
-
-    v.lanzar ([] {});
-
-    // No messages are dispatched here: the first job's last callback waits in the queue.
-    while (v.isThreadRunning())
-        juce::Thread::sleep (1);
-
-    juce::WaitableEvent fin;
-    v.lanzar ([&] { fin.wait (10000); });
-    ASSERT_TRUE (v.isThreadRunning());
-
-    const auto inicio = juce::Time::getMillisecondCounter();
-    prueba::esperar ([] { return false; }, 300);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 3000u) << "the message thread waited for the job";
-    EXPECT_TRUE (v.isThreadRunning());
-    EXPECT_FALSE (v.botonComprobar.isEnabled()) << "still busy with the second job";
-
-    fin.signal();
-    ASSERT_TRUE (prueba::esperar ([&] { return libre (v); }));
-    EXPECT_TRUE (v.botonActualizarTodo.isEnabled());
-}
-
-TEST_F (Ventanas, CerrarMientrasElServidorSeDetiene)
-{
-    prueba::Servidor servidor;
-    prueba::Respuesta parado;
-    parado.estancar = true;
-    parado.longitudAnunciada = 1000;   // an empty body would end the transfer at once
-    servidor.poner ("/catalogo.json", parado);
-
-    auto v = std::make_unique<Ventana> (servidor.direccion ("/catalogo.json"));
-    ASSERT_TRUE (prueba::esperar ([&] { return servidor.peticiones ("/catalogo.json") == 1 && v->transferenciaEnCurso(); }));
-
-    const auto inicio = juce::Time::getMillisecondCounter();
-    const int forzados = Ventana::finalesForzados;
-    v.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - inicio, 8000u);
-    EXPECT_EQ (Ventana::finalesForzados, forzados) << "the worker ended without being killed";
-}
-
-// Closing the window while an install works through a package (its copy,
-// the check of its directory record by record, its unpacking), whatever step
-// it has reached: the worker ends by itself, never killed, and the plugin is
-// whole at one version. The crafted package (a comment of end records) is
-// refused before any long step.
-TEST_F (Ventanas, CerrarDuranteUnaInstalacionNoMataAlTrabajador)
-{
-    const auto zip = catalogo.getSiblingFile ("Eco-1.1.zip");
-    const struct
-    {
-        const char* que;
-        std::function<void()> preparar;
-    } casos[] = {
-        { "a package of 20,000 entries", [&]
-          {
-              auto entradas = prueba::entradasBundle ("Eco/Eco.vst3", "1.1");
-              for (int i = 0; i < 20000; ++i)
-                  entradas.push_back ({ "Eco/Eco.vst3/Contents/Resources/r" + juce::String (i), "x" });
-              prueba::crearZip (zip, entradas, 0);
-          } },
-        { "a comment repeating the end record", [&]
-          {
-              prueba::crearZip (zip, prueba::entradasBundle ("Eco/Eco.vst3", "1.1"));
-              prueba::comentarZip (zip, {}, 2977);
-          } },
-    };
-
-    auto conPaquete = juce::String (catalogoDePrueba).replace (R"("version": "1.1", "bundle": "Eco")",
-                                                                 R"("version": "1.1", "bundle": "Eco", "archivo": "Eco-1.1.zip")");
-    prueba::escribir (catalogo, conPaquete);
-
-    for (const auto& c : casos)
-    {
-        SCOPED_TRACE (c.que);
-        c.preparar();
-        auto v = std::make_unique<Ventana> (catalogo.getFullPathName());
-        ASSERT_TRUE (prueba::esperar ([&] { return libre (*v); }));
-
-        const int forzados = Ventana::finalesForzados;
-        v->alInstalar (v->catalogo.plugins[0]);
-        ASSERT_TRUE (v->isThreadRunning());
-        v.reset();
-        EXPECT_EQ (Ventana::finalesForzados, forzados) << "the worker ended without being killed";
-
-        const auto version = gestor::versionDeBundle (s.vst3.getChildFile ("Eco.vst3"));
-        EXPECT_TRUE (version == "1.0" || version == "1.1") << version;
-    }
 }
 
 TEST_F (Ventanas, CapturaDelDobleDeTamano)

@@ -6,7 +6,7 @@ import pathlib
 import re
 import sys
 
-CAPAS = ["plataforma", "red", "gestor", "install", "ui", "app"]
+CAPAS = ["plataforma", "red", "gestor", "install", "sesion", "ui", "app"]
 # The maker's tool stands on install/ beside ui/: it may name what install/
 # may, and nothing of the program names it.
 APARTE = {"publicar": "install"}

@@ -1,5 +1,6 @@
 #include "ui/Textos.h"
 #include "gestor/FechaUTC.h"
+#include "sesion/Configuracion.h"
 
 std::atomic<bool> ingles { false };
 
@@ -23,6 +24,8 @@ namespace textos
     juce::String ayudaIdioma()            { return texto ("Switch to English", utf8 ("Cambiar a espa\xc3\xb1ol")); }
     juce::String comprobando()            { return texto (utf8 ("Comprobando versiones\xe2\x80\xa6"), utf8 ("Checking versions\xe2\x80\xa6")); }
     juce::String descargandoGestor()      { return texto (utf8 ("Descargando el gestor nuevo\xe2\x80\xa6"), utf8 ("Downloading the new manager\xe2\x80\xa6")); }
+    juce::String gestorCambiado()         { return texto ("El nuevo gestor se ha abierto.", "The new manager has started."); }
+    juce::String ocupado()                { return texto (utf8 ("Espera a que termine lo que est\xc3\xa1 en curso."), "Wait until what is in progress has finished."); }
     juce::String otraInstalacion()        { return texto (utf8 ("Otra instalaci\xc3\xb3n est\xc3\xa1 en curso\xe2\x80\xa6 Int\xc3\xa9ntalo cuando termine."), utf8 ("Another installation is in progress\xe2\x80\xa6 Try again when it has finished.")); }
     juce::String botonInstalado()         { return texto ("INSTALADO", "INSTALLED"); }
     juce::String noInstalado()            { return texto ("NO INSTALADO", "NOT INSTALLED"); }
@@ -189,4 +192,64 @@ namespace textos
     juce::String separadorNotas() { return utf8 (" \xc2\xb7 "); }
     juce::String separadorEstado() { return utf8 ("  \xc2\xb7  "); }
     juce::String elipsis() { return utf8 ("\xe2\x80\xa6"); }
+
+    juce::String paso (const sesion::Paso& p)
+    {
+        switch (p.tipo)
+        {
+            case sesion::Paso::Tipo::comprobando: return comprobando();
+            case sesion::Paso::Tipo::descargando: return reintento (descargando (p.nombre), p.reintento, p.reintentos);
+            case sesion::Paso::Tipo::descargandoGestor: return reintento (descargandoGestor(), p.reintento, p.reintentos);
+        }
+
+        return {};
+    }
+
+    juce::String desenlace (const sesion::Desenlace& d)
+    {
+        using Tipo = sesion::Desenlace::Tipo;
+
+        switch (d.tipo)
+        {
+            case Tipo::comprobado: return comprobado (d.hora.formatted ("%H:%M"), configuracion::dominio);
+            case Tipo::catalogoRechazado:
+            {
+                gestor::Comprobado c;
+                c.rechazo = d.rechazo;
+                c.caduca = d.caduca;
+                c.estadoHttp = d.estadoHttp;
+                c.lugar = d.lugar;
+                return catalogoRechazado (c);
+            }
+            case Tipo::instalado:
+            {
+                juce::StringArray partes;
+                for (const auto& f : d.retirados)
+                    partes.add (formatoRetirado (f.plugin, f.version, f.formato, f.versionRetirada));
+                partes.add (instalado (d.cantidad));
+                return partes.joinIntoString (" ");
+            }
+            case Tipo::retenidos: return cerrarPrograma (d.programas, d.plugins);
+            case Tipo::entradaRechazada:
+            case Tipo::fallo: return d.detalle;
+            case Tipo::otraInstalacion: return otraInstalacion();
+            case Tipo::cerrojoImposible: return cerrojoImposible (d.lugar);
+            case Tipo::gestorCambiado: return gestorCambiado();
+            case Tipo::ocupado: return ocupado();
+            case Tipo::releido:
+            case Tipo::hecho: break;
+        }
+
+        return {};
+    }
+
+    juce::String sinPantalla()
+    {
+        return texto ("no se puede abrir ninguna pantalla (revisa DISPLAY).", "no display can be reached (check DISPLAY).");
+    }
+
+    juce::String sinCaptura (const juce::String& motivo)
+    {
+        return texto (utf8 ("sin captura, la primera comprobaci\xc3\xb3n fall\xc3\xb3: "), "no capture, the first check failed: ") + motivo;
+    }
 }

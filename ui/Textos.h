@@ -2,6 +2,8 @@
 
 #include "red/Texto.h"
 #include "gestor/Comprobacion.h"
+#include "gestor/Firmado.h"
+#include "sesion/Desenlace.h"
 #include <atomic>
 
 // The process-wide language flag: true shows English. Written on the message
@@ -44,6 +46,9 @@ namespace textos
     juce::String reintento (const juce::String& estado, int numero, int de);
     juce::String descargandoGestor();
     juce::String otraInstalacion();
+    juce::String gestorCambiado();
+    // A job asked for while another of the same window runs.
+    juce::String ocupado();
     juce::String instalado (int cantidad);
     // "Eco 2.0 has no AAX version; the AAX 1.0 was removed."
     juce::String formatoRetirado (const juce::String& plugin, const juce::String& version,
@@ -62,6 +67,19 @@ namespace textos
     juce::String dePago();
     juce::String versionNoInstalada();
     juce::String novedadesPorDefecto (bool enIngles);
+
+    // The status line for a session's running step, and for how a job
+    // ended: the one place where their words are made. A job's failure
+    // keeps the lower layers' own text (the transfer texts are Spanish in
+    // both languages).
+    juce::String paso (const sesion::Paso& paso);
+    juce::String desenlace (const sesion::Desenlace& desenlace);
+
+    // Capture mode's line on standard error when there is nothing to capture.
+    juce::String sinCaptura (const juce::String& motivo);
+
+    // The program's line on standard error when no display can be reached.
+    juce::String sinPantalla();
 
     // Same in both languages.
     inline constexpr const char* marca = "VORQUELINDRA";

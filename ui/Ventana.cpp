@@ -1,6 +1,6 @@
 #include "ui/Ventana.h"
 #include "ui/Aspecto.h"
-#include "ui/Configuracion.h"
+#include "sesion/Configuracion.h"
 #include "red/Copia.h"
 #include "ui/Diseno.h"
 #include "ui/Textos.h"
@@ -9,50 +9,24 @@
 #include "gestor/Datos.h"
 #include "gestor/Versiones.h"
 #include "plataforma/Plataforma.h"
-#include "install/Reparacion.h"
+#include "sesion/Ajustes.h"
 #include "red/Mensajes.h"
-
-Ventana::Fuentes Ventana::Fuentes::delPrograma (const juce::String& rutaCatalogo)
-{
-    Fuentes f;
-
-    if (rutaCatalogo.isNotEmpty())
-    {
-        f.ubicacionCatalogo = rutaCatalogo;
-        f.baseDescargas = juce::File (rutaCatalogo).getParentDirectory().getFullPathName();
-    }
-    else
-    {
-        f.ubicacionCatalogo = juce::String (configuracion::baseDescargas) + "catalogo.json";
-        f.baseDescargas = configuracion::baseDescargas;
-    }
-
-    f.claveCatalogo = configuracion::claveCatalogo;
-    f.gestor.base = configuracion::baseDescargas;
-    // A new manager's signature is checked against the signer's thumbprint on
-    // Windows, the Ed25519 key on Linux.
-#if JUCE_WINDOWS
-    f.gestor.firmante = configuracion::huellaFirmante;
-#else
-    f.gestor.firmante = configuracion::clavePublica;
-#endif
-    f.lugaresGestor = instalacion::LugaresGestor::delSistema();
-    return f;
-}
+#include <iostream>
 
 Ventana::Ventana (const juce::String& rutaCatalogo)
-    : Ventana (Fuentes::delPrograma (rutaCatalogo))
+    : Ventana (sesion::Fuentes::delPrograma (rutaCatalogo))
 {
 }
 
-Ventana::Ventana (const Fuentes& f)
-    : juce::Thread ("gestor"), fuentes (f)
+Ventana::Ventana (const sesion::Fuentes& f)
+    : Ventana (std::make_unique<sesion::Sesion> (f))
 {
-    ajustes.setStorageParameters (gestor::opcionesAjustes());
+}
 
-    const auto idiomaPorDefecto = plataforma::idiomaUsuario().startsWith ("es") ? "es" : "en";
-    const auto* usuario = ajustes.getUserSettings();
-    ingles = (usuario != nullptr ? usuario->getValue ("idioma", idiomaPorDefecto) : juce::String (idiomaPorDefecto)) == "en";
+Ventana::Ventana (std::unique_ptr<sesion::Sesion> s)
+    : trabajo (std::move (s))
+{
+    ingles = sesion::Ajustes::leer().idioma == sesion::Ajustes::Idioma::en;
 
     for (auto* b : { &botonComprobar, &botonActualizarTodo, &botonIdioma, &botonGestorNuevo })
         addAndMakeVisible (b);
@@ -63,10 +37,10 @@ Ventana::Ventana (const Fuentes& f)
     estiloBoton (botonGestorNuevo, false, paleta::dorado);
     botonGestorNuevo.setVisible (false);
 
-    botonComprobar.onClick = [this] { lanzar ([this] { trabajoComprobar(); }); };
+    botonComprobar.onClick = [this] { trabajo->comprobar(); };
     botonActualizarTodo.onClick = [this] { actualizarTodo(); };
     botonIdioma.onClick = [this] { alternarIdioma(); };
-    botonGestorNuevo.onClick = [this] { lanzar ([this] { trabajoGestorNuevo(); }); };
+    botonGestorNuevo.onClick = [this] { trabajo->gestorNuevo(); };
 
     vista.setViewedComponent (&contenido, false);
     vista.setScrollBarsShown (true, false);
@@ -76,56 +50,36 @@ Ventana::Ventana (const Fuentes& f)
 
     setSize (1100, 760);
 
-    // Before the first check reads the plugin folders, what an interrupted
-    // install left there is repaired, and what a self-update left beside the
-    // program is deleted; both under the install lock, so that nothing another
-    // instance is installing or swapping right now is touched.
-    lanzar ([this] {
-        instalacion::repararAlEmpezar (gestor::carpetaVST3(), gestor::carpetaAAX(),
-                                       juce::File::getSpecialLocation (juce::File::tempDirectory),
-                                       fuentes.lugaresGestor.programa);
-        trabajoComprobar();
-    });
+    trabajo->ponerOyente (this);
+    trabajo->empezar();
 }
-
-std::atomic<int> Ventana::finalesForzados { 0 };
 
 Ventana::~Ventana()
 {
-    // The worker reads members: stop it before any of them goes.
-    signalThreadShouldExit();
-    cancelacion.cancelar();
+    // The session's end stops its worker; nothing it posts reaches this window afterwards.
+    trabajo->ponerOyente (nullptr);
     fotos.parar();
-
-    if (! stopThread (8000))
-        ++finalesForzados;
+    trabajo = nullptr;
 
     contenido.removeComponentListener (&vigia);
     removeMouseListener (&vigia);
     ayuda = nullptr;
 }
 
-bool Ventana::ocupado() const
-{
-    // Busy until the job's end has been seen here: a quick job may be over
-    // before the rebuild that starts it, with its results still on their way.
-    return isThreadRunning() || terminada != numeroTarea;
-}
-
 void Ventana::refrescar()
 {
-    const bool ocupadoAhora = ocupado();
-    const auto n = gestor::pluginsConActualizacion (catalogo).size();
+    const bool ocupadoAhora = trabajo->ocupado();
+    const auto n = gestor::pluginsConActualizacion (catalogo()).size();
 
     // Every card there now, and still in the catalogue, shows older values
     // until its slice comes; those in view are brought up to date at once.
     porActualizarDesde = 0;
-    porActualizarHasta = juce::jmin (tarjetas.size(), catalogo.plugins.size());
+    porActualizarHasta = juce::jmin (tarjetas.size(), catalogo().plugins.size());
 
     const auto vistas = diseno::celdasEn (areaVisible(), anchoLista());
 
     for (int i = vistas.getStart(); i < juce::jmin (porActualizarHasta, vistas.getEnd()); ++i)
-        tarjetas[i]->actualizar (catalogo.plugins.getReference (i), ocupadoAhora);
+        tarjetas[i]->actualizar (catalogo().plugins.getReference (i), ocupadoAhora);
 
     seguirTarjetas();
 
@@ -138,9 +92,9 @@ void Ventana::refrescar()
     botonActualizarTodo.setButtonText (textos::actualizarTodo (n));
     botonActualizarTodo.setEnabled (n >= 1 && ! ocupadoAhora);
 
-    botonGestorNuevo.setVisible (gestor::hayGestorNuevo (catalogo, configuracion::version));
+    botonGestorNuevo.setVisible (gestor::hayGestorNuevo (catalogo(), configuracion::version));
     botonGestorNuevo.setEnabled (! ocupadoAhora);
-    botonGestorNuevo.setButtonText (textos::gestorNuevo (catalogo.versionGestor));
+    botonGestorNuevo.setButtonText (textos::gestorNuevo (catalogo().versionGestor));
 
     resized();
     repaint();
@@ -148,13 +102,14 @@ void Ventana::refrescar()
 
 bool Ventana::tarjetasAlDia() const
 {
-    return tarjetas.size() == catalogo.plugins.size() && porActualizarDesde >= porActualizarHasta;
+    return tarjetas.size() == catalogo().plugins.size() && porActualizarDesde >= porActualizarHasta;
 }
 
 void Ventana::seguirTarjetas()
 {
-    const bool ocupadoAhora = ocupado();
-    const auto n = catalogo.plugins.size();
+    const bool ocupadoAhora = trabajo->ocupado();
+    const auto& plugins = catalogo().plugins;
+    const auto n = plugins.size();
     const auto ancho = anchoLista();
     auto quedan = tarjetasPorTurno;
 
@@ -184,14 +139,14 @@ void Ventana::seguirTarjetas()
         t->fotos = &fotos;
         t->alPulsar = [this] (const gestor::Plugin& p) { alInstalar (p); };
         t->setBounds (diseno::celda (tarjetas.size(), ancho));
-        t->actualizar (catalogo.plugins.getReference (tarjetas.size()), ocupadoAhora);
+        t->actualizar (plugins.getReference (tarjetas.size()), ocupadoAhora);
         contenido.addAndMakeVisible (tarjetas.add (t));
     }
 
     porActualizarHasta = juce::jmin (porActualizarHasta, tarjetas.size(), n);
 
     for (; porActualizarDesde < porActualizarHasta && quedan > 0; --quedan, ++porActualizarDesde)
-        tarjetas[porActualizarDesde]->actualizar (catalogo.plugins.getReference (porActualizarDesde), ocupadoAhora);
+        tarjetas[porActualizarDesde]->actualizar (plugins.getReference (porActualizarDesde), ocupadoAhora);
 
     // The list takes the whole catalogue's height at once: the scroll bar
     // does not creep slice by slice.
@@ -221,75 +176,19 @@ void Ventana::alternarIdioma()
 {
     ingles = ! esIngles();
 
-    if (auto* usuario = ajustes.getUserSettings())
-        usuario->setValue ("idioma", esIngles() ? "en" : "es");
+    auto ajustes = sesion::Ajustes::leer();
+    ajustes.idioma = esIngles() ? sesion::Ajustes::Idioma::en : sesion::Ajustes::Idioma::es;
+    ajustes.guardar();
 
     refrescar();
 }
 
-juce::String Ventana::textoEstadoInstalado (const instalacion::ResultadoInstalacion& r)
+void Ventana::fotosDelCatalogo()
 {
-    if (r.cerrojo != plataforma::Cerrojo::tomado)
-        return textoSinCerrojo (r.cerrojo);
-
-    if (r.resultado.failed())
-        return r.resultado.getErrorMessage();
-
-    if (! r.retenidos.isEmpty())
-    {
-        juce::StringArray programas, plugins;
-
-        for (const auto& b : r.retenidos)
-        {
-            plugins.add (b.plugin);
-            programas.addArray (b.programas);
-        }
-
-        programas.removeDuplicates (false);
-        return textos::cerrarPrograma (programas, plugins);
-    }
-
-    if (r.rechazo.failed())
-        return r.rechazo.getErrorMessage();
-
-    juce::StringArray partes;
-
-    for (const auto& f : r.retirados)
-        partes.add (textos::formatoRetirado (f.plugin, f.version, f.formato, f.versionRetirada));
-
-    partes.add (textos::instalado (r.instalados));
-    return partes.joinIntoString (" ");
-}
-
-juce::String Ventana::textoSinCerrojo (plataforma::Cerrojo cerrojo)
-{
-    return cerrojo == plataforma::Cerrojo::imposible ? textos::cerrojoImposible (plataforma::lugarDelCerrojo())
-                                                     : textos::otraInstalacion();
-}
-
-void Ventana::trasComprobar (gestor::Catalogo nuevo)
-{
-    catalogo = std::move (nuevo);
-
-    // Every picture of this catalogue is fetched in the background; those of
-    // the cards in view first (refrescar asks for them).
     juce::StringArray imagenes;
-    for (const auto& p : catalogo.plugins)
+    for (const auto& p : catalogo().plugins)
         imagenes.add (p.imagen);
-    fotos.nuevaRonda (imagenes, catalogo.origenLocal);
-
-    estado = textos::comprobado (juce::Time::getCurrentTime().formatted ("%H:%M"), configuracion::dominio);
-    estadoError = false;
-    refrescar();
-
-    if (captura != juce::File())
-    {
-        auto s = seguro;
-        juce::Timer::callAfterDelay (800, [s] {
-            if (auto* v = s.getComponent())
-                v->capturarConFotos();
-        });
-    }
+    fotos.nuevaRonda (imagenes, catalogo().origenLocal);
 }
 
 void Ventana::capturarConFotos()
@@ -383,15 +282,6 @@ void Ventana::Vigia::mouseExit (const juce::MouseEvent&)
     });
 }
 
-void Ventana::trasInstalar (gestor::Catalogo nuevo, instalacion::ResultadoInstalacion resultado)
-{
-    catalogo = std::move (nuevo);
-    avance = -1.0;
-    estadoError = ! resultado.completo();
-    estado = textoEstadoInstalado (resultado);
-    refrescar();
-}
-
 void Ventana::capturar()
 {
     juce::MemoryOutputStream png;
@@ -403,113 +293,104 @@ void Ventana::capturar()
 }
 
 //==============================================================================
-void Ventana::lanzar (std::function<void()> trabajo)
+void Ventana::ponerEstado (const juce::String& mensaje, bool esError)
 {
-    if (isThreadRunning())
-        return;
-
-    tarea = std::move (trabajo);
-    ++numeroTarea;
-    startThread();
+    estado = mensaje;
+    estadoError = esError;
+    estadoCerrojo = false;
     refrescar();
 }
 
-void Ventana::run()
+void Ventana::ocupacion (bool ocupado)
 {
-    const auto numero = numeroTarea;
-
-    if (tarea)
-        tarea();
-
-    // The job's last callback may have run while this thread was still alive;
-    // one more rebuild once it has ended shows the idle state.
-    trasTerminar (seguro, numero);
+    // Its end is told by terminado, which rebuilds.
+    if (ocupado)
+        refrescar();
 }
 
-void Ventana::trasTerminar (juce::Component::SafePointer<Ventana> s, int numero)
+void Ventana::paso (const sesion::Paso& p)
 {
-    juce::MessageManager::callAsync ([s, numero] {
-        auto* v = s.getComponent();
-
-        // A later job owns the busy state now; its own end rebuilds.
-        if (v == nullptr || v->numeroTarea != numero)
-            return;
-
-        // Never waits: the thread is past its job and only returning, so
-        // this simply comes back after it.
-        if (v->isThreadRunning())
-        {
-            trasTerminar (s, numero);
-        }
-        else
-        {
-            v->terminada = numero;
-            v->avance = -1.0;
-            v->refrescar();
-        }
-    });
+    ponerEstado (textos::paso (p), false);
 }
 
-void Ventana::ponerEstado (const juce::String& mensaje, bool esError)
+void Ventana::progreso (double parte)
 {
-    auto s = seguro;
-    juce::MessageManager::callAsync ([s, mensaje, esError] {
-        if (auto* v = s.getComponent())
-        {
-            v->estado = mensaje;
-            v->estadoError = esError;
-            v->refrescar();
-        }
-    });
+    avance = parte;
+    repaint (getLocalBounds().removeFromBottom (diseno::altoPie + diseno::altoBarraAvance));
 }
 
-red::Control Ventana::controlDelTrabajo()
+void Ventana::catalogoNuevo (const gestor::Catalogo&)
 {
-    red::Control control;
-    control.seguir = [this] { return ! threadShouldExit(); };
-    control.cancelacion = &cancelacion;
-
-    // Posts only when the bar would grow by a visible step (half a percent),
-    // and always the start and the end of a step: a few hundred posts per
-    // step at most, and the last value before a stall is always shown.
-    control.avance = [s = seguro, ultima = -1.0] (juce::int64 hechos, juce::int64 total) mutable {
-        const auto parte = total > 0 ? juce::jlimit (0.0, 1.0, (double) hechos / (double) total) : 0.0;
-
-        if (hechos != 0 && parte < 1.0 && parte - ultima < 0.005)
-            return;
-
-        ultima = parte;
-
-        juce::MessageManager::callAsync ([s, parte] {
-            if (auto* v = s.getComponent(); v != nullptr && v->isThreadRunning())
-            {
-                v->avance = parte;
-                v->repaint (v->getLocalBounds().removeFromBottom (diseno::altoPie + diseno::altoBarraAvance));
-            }
-        });
-    };
-
-    return control;
+    refrescar();
 }
 
-//==============================================================================
-void Ventana::trabajoComprobar()
+void Ventana::terminado (const sesion::Desenlace& d)
 {
-    ponerEstado (textos::comprobando(), false);
+    using Tipo = sesion::Desenlace::Tipo;
+    avance = -1.0;
 
-    // A refused catalogue changes nothing here: the cards stay as they were.
-    auto nuevo = gestor::comprobarCatalogo (fuentes.ubicacionCatalogo, gestor::carpetaVST3(), gestor::carpetaAAX(),
-                                            { fuentes.claveCatalogo, plataforma::archivoSerieCatalogo() }, &cancelacion);
-
-    if (! nuevo.catalogo)
+    switch (d.tipo)
     {
-        ponerEstado (textos::catalogoRechazado (nuevo), true);
-        return;
+        case Tipo::hecho:
+        case Tipo::ocupado:
+            refrescar();
+            return;
+
+        case Tipo::releido:
+            // Another's job let the lock go: what it said is over.
+            if (estadoCerrojo)
+                ponerEstado ({}, false);
+            else
+                refrescar();
+            return;
+
+        case Tipo::gestorCambiado:
+            // The new manager is running: this one ends through the normal shutdown.
+            refrescar();
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+            return;
+
+        case Tipo::comprobado:
+            fotosDelCatalogo();
+            break;
+
+        case Tipo::catalogoRechazado:
+        case Tipo::instalado:
+        case Tipo::retenidos:
+        case Tipo::entradaRechazada:
+        case Tipo::fallo:
+        case Tipo::otraInstalacion:
+        case Tipo::cerrojoImposible:
+            break;
     }
 
-    auto s = seguro;
-    juce::MessageManager::callAsync ([s, c = std::move (*nuevo.catalogo)]() mutable {
-        if (auto* v = s.getComponent())
-            v->trasComprobar (std::move (c));
-    });
+    ponerEstado (textos::desenlace (d), d.esError());
+    estadoCerrojo = d.tipo == Tipo::otraInstalacion;
+
+    if (captura == juce::File())
+        return;
+
+    if (d.tipo == Tipo::catalogoRechazado)
+    {
+        capturaImposible (estado);
+    }
+    else if (d.tipo == Tipo::comprobado)
+    {
+        juce::Timer::callAfterDelay (800, [s = seguro] {
+            if (auto* v = s.getComponent())
+                v->capturarConFotos();
+        });
+    }
+}
+
+void Ventana::capturaImposible (const juce::String& motivo)
+{
+    std::cerr << textos::titulo << ": " << textos::sinCaptura (motivo) << std::endl;
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+    {
+        app->setApplicationReturnValue (1);
+        app->systemRequestedQuit();
+    }
 }

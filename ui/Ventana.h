@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gestor/Catalogo.h"
-#include "install/Trabajos.h"
+#include "sesion/Sesion.h"
 #include "plataforma/Plataforma.h"
 #include "red/Red.h"
 #include "ui/CargadorFotos.h"
@@ -9,33 +9,23 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-// The main window's content and the program's one background worker.
-// Everything here runs on the message thread unless it says otherwise.
+// The main window's content: a view of a session. It shows what the session
+// tells it and hands it the user's clicks; the work, the busy state and the
+// outcomes are the session's. Message thread only.
 class Ventana : public juce::Component,
-                public juce::Thread
+                private sesion::Oyente
 {
 public:
-    // Where the window's catalogue, plugin packages and new managers come
-    // from, whom they must be signed by, and the places a self-update
-    // touches: the program's come from its command line and the build
-    // settings (delPrograma); tests give their own. Fixed once the window is made.
-    struct Fuentes
-    {
-        juce::String ubicacionCatalogo; // an address, or a catalogue file
-        juce::String baseDescargas;     // the download base, or the folder of a catalogue file
-        juce::String claveCatalogo;     // the catalogue's signing key; empty: read unsigned
-        instalacion::ConfianzaGestor gestor;
-        instalacion::LugaresGestor lugaresGestor;
+    // Shows this session and starts it (sesion::Sesion::empezar).
+    explicit Ventana (std::unique_ptr<sesion::Sesion> sesion);
 
-        // rutaCatalogo: the file given with "--catalogo", or empty for the
-        // maker's catalogue. A new manager always comes from the build's
-        // download base.
-        static Fuentes delPrograma (const juce::String& rutaCatalogo);
-    };
-
+    // A session of these sources, or of the program's with this catalogue file.
+    explicit Ventana (const sesion::Fuentes& fuentes);
     explicit Ventana (const juce::String& rutaCatalogo);
-    explicit Ventana (const Fuentes& fuentes);
     ~Ventana() override;
+
+    sesion::Sesion& motor() noexcept { return *trabajo; }
+    const gestor::Catalogo& catalogo() const noexcept { return trabajo->catalogo(); }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -55,33 +45,27 @@ public:
 
     void capturar();
 
-    // Starts a job on the worker when it is idle; drops it otherwise.
-    void lanzar (std::function<void()> trabajo);
+    // Starts a job on the session's worker when it is idle; drops it otherwise.
+    void lanzar (std::function<void()> tarea) { trabajo->lanzar (std::move (tarea)); }
 
     void alternarIdioma();
 
     // A card's button: installs or updates that one plugin.
-    void alInstalar (const gestor::Plugin& p);
+    void alInstalar (const gestor::Plugin& p) { trabajo->instalar ({ p }); }
 
     // The update-all button: every plugin with an update.
-    void actualizarTodo();
+    void actualizarTodo() { trabajo->actualizarTodo(); }
 
-    // Jobs started, and the last one whose end the window has seen.
-    int trabajosEmpezados() const noexcept { return numeroTarea; }
-    int trabajosTerminados() const noexcept { return terminada; }
-
-    // Whether a transfer of the running job is under way now.
-    bool transferenciaEnCurso() { return cancelacion.enCurso(); }
+    // The status line's text and colour.
+    void ponerEstado (const juce::String& mensaje, bool esError);
 
     juce::TextButton botonComprobar, botonActualizarTodo, botonIdioma, botonGestorNuevo;
     juce::Viewport vista;
     juce::Component contenido;
     juce::OwnedArray<Tarjeta> tarjetas;
-    gestor::Catalogo catalogo;
     juce::String estado;
     bool estadoError = false;
     double avance = -1.0; // share of the current step done; below 0: no bar
-    juce::ApplicationProperties ajustes;
     juce::File captura;
 
     // Shows the language button's tooltip as a hover bubble. It exists only
@@ -115,46 +99,27 @@ public:
 
     Vigia vigia { *this };
 
-    // Jobs that did not end within the wait when their window closed and were
-    // ended by force, over the whole process; it stays 0 while every blocking
-    // step of every job can be cancelled.
-    static std::atomic<int> finalesForzados;
-
 private:
-    void run() override;
+    // What the session tells.
+    void ocupacion (bool ocupado) override;
+    void paso (const sesion::Paso& paso) override;
+    void progreso (double parte) override;
+    void catalogoNuevo (const gestor::Catalogo& nuevo) override;
+    void terminado (const sesion::Desenlace& desenlace) override;
 
-    // The jobs; each runs on the worker.
-    void trabajoComprobar();
-    void trabajoInstalar (juce::Array<gestor::Plugin> lista);
-    void trabajoGestorNuevo();
+    // After a check: every picture of the new catalogue is fetched in the
+    // background; those of the cards in view first (refrescar asks for them).
+    void fotosDelCatalogo();
 
-    // Message thread: the results the jobs post.
-    void trasComprobar (gestor::Catalogo nuevo);
-    void trasInstalar (gestor::Catalogo nuevo, instalacion::ResultadoInstalacion resultado);
+    // Capture mode: a check that gave no catalogue ends the program with a
+    // failure, as there is nothing to capture.
+    void capturaImposible (const juce::String& motivo);
 
-    // Any thread: posts a status text to the message thread.
-    void ponerEstado (const juce::String& mensaje, bool esError);
+    // The status line shows that another job held the install lock.
+    bool estadoCerrojo = false;
 
-    // Worker: what a job's long operations are given: the window closing ends
-    // them; their progress goes to the footer's bar, posted a few times a
-    // second at most (the last one of a step always), never waited for.
-    red::Control controlDelTrabajo();
-
-    // The status line after an install: its failure, else the plugins it
-    // skipped, else the refused entry, else "Installed". Red unless complete.
-    static juce::String textoEstadoInstalado (const instalacion::ResultadoInstalacion& resultado);
-
-    // Why a job could not take the install lock.
-    static juce::String textoSinCerrojo (plataforma::Cerrojo cerrojo);
-
-    const Fuentes fuentes;
-    std::function<void()> tarea;
-    int numeroTarea = 0; // counts the jobs started; written before each start
-    int terminada = 0;   // the last job whose end the message thread has seen
+    std::unique_ptr<sesion::Sesion> trabajo;
     juce::Component::SafePointer<Ventana> seguro { this };
-
-    // Lets closing the window abort a transfer the worker is blocked on.
-    red::Cancelacion cancelacion;
 
     // One slice of refrescar's work on the cards; asks for another turn while
     // some is left.
@@ -165,18 +130,11 @@ private:
     int porActualizarDesde = 0, porActualizarHasta = 0;
     bool turnoPedido = false;
 
-    // Whether a job runs, or its end has not been seen here yet.
-    bool ocupado() const;
-
     // The card list's width: the list's area less the scroll bar.
     int anchoLista() const;
 
     // Capture mode: captures once every card is in and the visible cards' pictures are.
     void capturarConFotos();
-
-
-    // Any thread: rebuilds in the idle state once job numero's thread has ended.
-    static void trasTerminar (juce::Component::SafePointer<Ventana> s, int numero);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Ventana)
 };

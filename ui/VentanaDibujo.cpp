@@ -3,7 +3,7 @@
 #include "ui/Diseno.h"
 #include "ui/Aspecto.h"
 #include "ui/Textos.h"
-#include "ui/Configuracion.h"
+#include "sesion/Configuracion.h"
 
 using namespace diseno;
 
@@ -46,7 +46,7 @@ void Ventana::resized()
         contenido.setVisible (listaVisible);
     }
 
-    contenido.setSize (disponible, altoContenido (catalogo.plugins.size(), disponible));
+    contenido.setSize (disponible, altoContenido (catalogo().plugins.size(), disponible));
     actualizarFotos();
 }
 

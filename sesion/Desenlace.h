@@ -1,0 +1,80 @@
+#pragma once
+
+#include "gestor/Firmado.h"
+#include "install/Trabajos.h"
+#include <juce_core/juce_core.h>
+
+namespace sesion
+{
+    // What a session's job is doing now, for the status line. Values only:
+    // the words are the interface's.
+    struct Paso
+    {
+        enum class Tipo
+        {
+            comprobando,      // reading the catalogue
+            descargando,      // a plugin's package: nombre ("Eco (1/3)")
+            descargandoGestor // the new manager's package
+        };
+
+        Tipo tipo = Tipo::comprobando;
+        juce::String nombre;
+        int reintento = 0;  // 0: the first try
+        int reintentos = 0; // how many more tries there may be at most
+    };
+
+    // How a job ended, or why it did not start: a kind and its values, no
+    // words. Code that reacts to an outcome reads its kind.
+    struct Desenlace
+    {
+        enum class Tipo
+        {
+            // The check.
+            comprobado,        // a new catalogue, read at hora
+            catalogoRechazado, // no catalogue: rechazo (caduca for an expired one)
+
+            // Installs.
+            instalado,        // cantidad plugins put in place, nothing skipped
+            retenidos,        // programas hold bundles of plugins, left as they were
+            entradaRechazada, // an entry refused before anything was fetched: detalle
+
+            // The new manager.
+            gestorCambiado, // the new manager runs: this program should end
+
+            // Any job that changes what is installed.
+            fallo,            // the job's failure; detalle is the lower layers' own text
+            otraInstalacion,  // another job (here or in another instance) holds the install lock
+            cerrojoImposible, // the install lock cannot be had at all: lugar
+
+            // The session.
+            releido, // the installed versions read again after another's job ended
+            ocupado, // refused: a job runs already
+            hecho    // a job of no kind above ended
+        };
+
+        Tipo tipo = Tipo::hecho;
+
+        juce::Time hora;
+        gestor::Rechazo rechazo = gestor::Rechazo::ilegible;
+        juce::Time caduca;
+        int estadoHttp = 0; // of a catalogue server's error
+        int cantidad = 0;
+        juce::StringArray programas, plugins;
+        juce::String detalle;
+        juce::String lugar; // the lock's place, or the file a refused check names
+        // Formats an install removed because the new version has none (with instalado).
+        juce::Array<instalacion::Retirado> retirados;
+
+        // Whether the outcome is a failure (the status line shows it in red).
+        bool esError() const noexcept;
+
+        // The outcome of an install job.
+        static Desenlace deInstalacion (const instalacion::ResultadoInstalacion& r);
+
+        // The outcome of a new-manager job.
+        static Desenlace deGestor (const instalacion::ResultadoGestor& r);
+
+        // A job refused for want of the install lock.
+        static Desenlace sinCerrojo (plataforma::Cerrojo cerrojo);
+    };
+}

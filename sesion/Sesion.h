@@ -1,0 +1,140 @@
+#pragma once
+
+#include "sesion/Desenlace.h"
+#include "sesion/Fuentes.h"
+#include "sesion/Oyente.h"
+#include "gestor/Catalogo.h"
+#include "red/Red.h"
+#include <juce_events/juce_events.h>
+#include <atomic>
+#include <memory>
+#include <utility>
+
+namespace sesion
+{
+    // The manager's engine: the current catalogue, where things come from,
+    // and the one worker thread every job runs on. One job at a time: a verb
+    // asked while one runs is refused (Admision::ocupado) and changes
+    // nothing. What happens is told to the Oyente on the message thread; the
+    // message thread never waits for the worker, except when the session
+    // ends, which cancels the running job first.
+    //
+    // Message thread only, unless a method says otherwise.
+    class Sesion : private juce::Timer
+    {
+    public:
+        explicit Sesion (const Fuentes& fuentes);
+        ~Sesion() override;
+
+        // Who hears of the session; nullptr: nobody. It must outlive the
+        // session or be taken away first.
+        void ponerOyente (Oyente* oyente) noexcept { oyenteActual = oyente; }
+
+        enum class Admision
+        {
+            empezado, // the job runs now
+            ocupado,  // refused: another job of this session runs
+            nada      // nothing to do (no plugin to update)
+        };
+
+        // The first job: what an interrupted install left in the plugin
+        // folders is repaired and what a self-update left beside the program
+        // deleted (both under the install lock, so nothing another instance
+        // is installing right now is touched); then the check.
+        Admision empezar();
+
+        // Reads the catalogue again and what is installed. A refused
+        // catalogue changes nothing.
+        Admision comprobar();
+
+        // Installs or updates these plugins (records of the current catalogue).
+        Admision instalar (const juce::Array<gestor::Plugin>& plugins);
+
+        // Every plugin with an update.
+        Admision actualizarTodo();
+
+        // Fetches, checks and starts the new manager the catalogue offers;
+        // once it runs, the outcome is Desenlace::Tipo::gestorCambiado.
+        Admision gestorNuevo();
+
+        // Any job on the worker; it ends as Desenlace::Tipo::hecho.
+        Admision lanzar (std::function<void()> trabajo);
+
+        // Whether a job runs, or its end has not been told yet.
+        bool ocupado() const noexcept { return empezados != terminados; }
+
+        // Jobs admitted, and those whose end has been told.
+        int trabajosEmpezados() const noexcept { return empezados; }
+        int trabajosTerminados() const noexcept { return terminados; }
+
+        // Any thread: whether a transfer of the running job is under way now.
+        bool transferenciaEnCurso() { return cancelacion.enCurso(); }
+
+        const gestor::Catalogo& catalogo() const noexcept { return actual; }
+
+        // Takes this catalogue as the current one, as if a check had read
+        // it; the listener hears of it.
+        void ponerCatalogo (gestor::Catalogo nuevo);
+
+        const Fuentes& fuentes() const noexcept { return origen; }
+
+        // While idle, how often the install lock and the plugin folders are
+        // looked at: when a job of another instance (or of another session)
+        // has let the lock go, or changed a folder, what is installed is read
+        // again (Desenlace::Tipo::releido).
+        static constexpr int vigilanciaMs = 1000;
+
+        // Jobs that did not end within the wait when their session ended and
+        // were ended by force, over the whole process; it stays 0 while every
+        // blocking step of every job can be cancelled.
+        static std::atomic<int> finalesForzados;
+
+    private:
+        class Trabajador;
+
+        // Worker: what a job's long operations are given: the session
+        // ending stops them; their progress is posted a few times a second
+        // at most (the last one of a step always), never waited for.
+        red::Control control();
+
+        // Any thread: posts to the message thread, where it runs only while
+        // the session lives.
+        void enviar (std::function<void (Sesion&)> accion);
+
+        // Worker: tells the listener the running job's phase.
+        void avisar (const Paso& paso);
+
+        // Admits a job whose end is what hecho returns.
+        Admision admitir (std::function<Desenlace (std::optional<gestor::Catalogo>&)> trabajo);
+
+        // Message thread: a job's end.
+        void alTerminar (Desenlace desenlace, std::optional<gestor::Catalogo> nuevo);
+
+        // The check's work, on the worker.
+        Desenlace trabajoComprobar (std::optional<gestor::Catalogo>& nuevo);
+
+        void timerCallback() override;
+
+        const Fuentes origen;
+        gestor::Catalogo actual;
+        Oyente* oyenteActual = nullptr;
+        int empezados = 0, terminados = 0;
+        bool cerrojoVisto = false; // the lock was in use at the last look
+
+        // The plugin folders' modification times, as the last job of ours
+        // or the last look at the disk left them.
+        static std::pair<juce::int64, juce::int64> marcasCarpetas();
+        std::pair<juce::int64, juce::int64> marcas;
+
+        // Lets the session's end abort a transfer the worker is blocked on.
+        red::Cancelacion cancelacion;
+
+        std::unique_ptr<Trabajador> trabajador;
+
+        // What the worker's posts carry: they find no session once it has gone.
+        juce::WeakReference<Sesion> yo;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Sesion)
+        JUCE_DECLARE_NON_COPYABLE (Sesion)
+    };
+}

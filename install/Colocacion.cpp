@@ -74,30 +74,56 @@ namespace instalacion
         // Copies origen beside destino as a ready copy, whole, on disk, startable
         // and, when fiable is given, trusted by it; whatever fails is removed.
         // A trust check that fails gives fallaFiable.
-        juce::Result prepararCopia (const juce::File& origen, const juce::File& destino, const juce::String& id,
-                                    std::function<bool (const juce::File&)> fiable = {},
-                                    const juce::String& fallaFiable = {})
+        // Why a copy beside the program was not made ready.
+        enum class FalloCopia
+        {
+            ninguno,
+            carpetaCerrada, // its folder takes no new file
+            noFiable,       // copied, but not trusted there
+            otro
+        };
+
+        struct CopiaPreparada
+        {
+            juce::Result resultado = juce::Result::ok();
+            FalloCopia fallo = FalloCopia::ninguno;
+        };
+
+        CopiaPreparada prepararCopia (const juce::File& origen, const juce::File& destino, const juce::String& id,
+                                      std::function<bool (const juce::File&)> fiable = {},
+                                      const juce::String& fallaFiable = {})
         {
             const auto copia = enCopia (destino, id);
-            auto r = copia::copiarArchivo (origen, copia, true);
+            bool cerrada = false;
+            auto r = copia::copiarArchivo (origen, copia, true, &cerrada);
+            auto fallo = r.failed() ? (cerrada ? FalloCopia::carpetaCerrada : FalloCopia::otro) : FalloCopia::ninguno;
 
             if (r.wasOk() && (copia.getSize() != origen.getSize() || ! plataforma::hacerEjecutable (copia)))
+            {
                 r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
+                fallo = FalloCopia::otro;
+            }
 
             if (r.wasOk() && fiable && ! fiable (copia))
+            {
                 r = juce::Result::fail (fallaFiable);
+                fallo = FalloCopia::noFiable;
+            }
 
             pasos::paso ("programa copiado");
 
             if (r.wasOk() && ! plataforma::renombrar (copia, listo (destino, id)))
+            {
                 r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
+                fallo = FalloCopia::otro;
+            }
 
             if (r.failed())
                 copia.deleteFile();
             else
                 plataforma::sincronizarCarpeta (destino.getParentDirectory());
 
-            return r;
+            return { r, fallo };
         }
     }
 
@@ -135,7 +161,7 @@ namespace instalacion
         // installed copy cannot be replaced on Windows: carry on here.
         const auto id = plataforma::identificadorUnico();
 
-        if (prepararCopia (programa, copia, id).failed())
+        if (prepararCopia (programa, copia, id).resultado.failed())
             return false;
 
         pasos::paso ("programa listo");
@@ -213,15 +239,14 @@ namespace instalacion
 
         const auto fiable = [&] (const juce::File& f) { return plataforma::firmaValida (f, firma, firmante); };
 
-        if (auto r = prepararCopia (nuevo, programa, id, fiable, mensajes::firmaNoValida (programa)); r.failed())
+        if (auto c = prepararCopia (nuevo, programa, id, fiable, mensajes::firmaNoValida (programa)); c.resultado.failed())
         {
-            if (r.getErrorMessage() == mensajes::firmaNoValida (programa))
-                return r;
+            if (c.fallo == FalloCopia::noFiable)
+                return c.resultado;
 
             // A folder that takes no new file does not let the program be set aside either.
-            return juce::Result::fail (r.getErrorMessage() == mensajes::noSePuedeEscribir (enCopia (programa, id))
-                                           ? mensajes::noSePuedeApartar (programa)
-                                           : mensajes::noSePuedeColocarGestor (programa));
+            return juce::Result::fail (c.fallo == FalloCopia::carpetaCerrada ? mensajes::noSePuedeApartar (programa)
+                                                                             : mensajes::noSePuedeColocarGestor (programa));
         }
 
         const auto preparado = listo (programa, id);

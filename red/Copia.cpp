@@ -71,8 +71,11 @@ namespace copia
         return juce::Result::ok();
     }
 
-    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar)
+    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar, bool* destinoCerrado)
     {
+        if (destinoCerrado != nullptr)
+            *destinoCerrado = false;
+
         juce::FileInputStream entrada (origen);
 
         if (entrada.failedToOpen())
@@ -86,7 +89,12 @@ namespace copia
             juce::FileOutputStream salida (destino, 0);
 
             if (salida.failedToOpen())
+            {
+                if (destinoCerrado != nullptr)
+                    *destinoCerrado = true;
+
                 return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
+            }
 
             if (auto r = volcar (entrada, salida, destino, tamano, escritos); r.failed())
                 return r;

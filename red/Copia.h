@@ -46,8 +46,10 @@ namespace copia
                          const std::function<bool()>& seguir = {});
 
     // One file, checked for its full size once written. sincronizar forces it
-    // to disk once, after its last byte (never per chunk).
-    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
+    // to disk once, after its last byte (never per chunk). destinoCerrado, when
+    // given, tells whether it failed because destino could not be made at all.
+    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar = false,
+                                bool* destinoCerrado = nullptr);
 
     // Puts datos in the file at destino, replacing a file there; a folder in
     // its place is never deleted or replaced (fails).

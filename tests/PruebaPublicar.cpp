@@ -407,7 +407,7 @@ TEST_F (Publicacion, LasRutasSeMidenEnLasCarpetasDeWindows)
         SCOPED_TRACE (c.largo);
         const auto archivo = (t / "fuentes/Sala/Sala.vst3/Contents/Resources").getChildFile (juce::String::repeatedString ("x", c.largo - 19));
         prueba::escribir (archivo, "x");
-        publicar::empaquetar (t / "fuentes/Sala", paquetes.getChildFile ("Sala-2.0.zip"));
+        EXPECT_TRUE (publicar::empaquetar (t / "fuentes/Sala", paquetes.getChildFile ("Sala-2.0.zip"), true).isEmpty());
         publicar::completar (catalogo, paquetes, 30, ahora);
 
         juce::String faltas;

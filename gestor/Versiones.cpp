@@ -88,4 +88,15 @@ namespace gestor
 
         return lista;
     }
+
+    juce::StringArray novedadesQueTrae (const Plugin& p, bool enIngles)
+    {
+        juce::StringArray lista;
+
+        for (const auto& n : p.novedades)
+            if (compararVersiones (p.versionInstalada, n.version) < 0 && compararVersiones (n.version, p.version) <= 0)
+                lista.addIfNotAlreadyThere (enIngles ? n.en : n.es);
+
+        return lista;
+    }
 }

@@ -21,4 +21,8 @@ namespace gestor
 
     // The plugins with an update waiting, in catalogue order.
     juce::Array<Plugin> pluginsConActualizacion (const Catalogo& catalogo);
+
+    // The release notes an update of p brings, each once, in catalogue order:
+    // those newer than the installed version up to the one offered.
+    juce::StringArray novedadesQueTrae (const Plugin& p, bool enIngles);
 }

@@ -1,4 +1,4 @@
-#include "ui/CargadorFotos.h"
+#include "sesion/CargadorFotos.h"
 #include "ui/Tarjeta.h"
 #include "ui/Ventana.h"
 #include "ui/Textos.h"

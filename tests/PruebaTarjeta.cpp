@@ -1,5 +1,5 @@
 #include "ui/Tarjeta.h"
-#include "ui/CargadorFotos.h"
+#include "sesion/CargadorFotos.h"
 #include "ui/Aspecto.h"
 #include "ui/Textos.h"
 #include "gestor/Imagenes.h"

@@ -21,12 +21,7 @@ juce::Colour Tarjeta::colorDe (const gestor::Plugin& p)
 
 juce::String Tarjeta::textoNovedades (const gestor::Plugin& p, bool enIngles)
 {
-    juce::StringArray lista;
-
-    for (const auto& n : p.novedades)
-        if (gestor::compararVersiones (p.versionInstalada, n.version) < 0
-            && gestor::compararVersiones (n.version, p.version) <= 0)
-            lista.addIfNotAlreadyThere (enIngles ? n.en : n.es);
+    const auto lista = gestor::novedadesQueTrae (p, enIngles);
 
     if (! lista.isEmpty())
         return lista.joinIntoString (textos::separadorNotas());

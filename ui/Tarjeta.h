@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gestor/Catalogo.h"
-#include "ui/FuenteFotos.h"
+#include "sesion/FuenteFotos.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // One plugin of the catalogue as a card. Message thread only.

@@ -4,7 +4,7 @@
 #include "sesion/Sesion.h"
 #include "plataforma/Plataforma.h"
 #include "red/Red.h"
-#include "ui/CargadorFotos.h"
+#include "sesion/CargadorFotos.h"
 #include "ui/Tarjeta.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,4 +1,4 @@
-#include "ui/CargadorFotos.h"
+#include "sesion/CargadorFotos.h"
 #include "gestor/Imagenes.h"
 #include "gestor/Miniaturas.h"
 #include "plataforma/Plataforma.h"

@@ -2,7 +2,7 @@
 
 #include "gestor/LecturaImagen.h"
 #include "red/Red.h"
-#include "ui/FuenteFotos.h"
+#include "sesion/FuenteFotos.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <algorithm>
 #include <atomic>

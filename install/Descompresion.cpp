@@ -210,10 +210,10 @@ namespace instalacion
                 return juce::Result::fail (mensajes::zipDanado (zip));
 
             if (destino.exists() && ! destino.deleteFile())
-                return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
+                return juce::Result::fail (mensajes::noSeEscribeDestino (destino));
 
             if (! copia::crearCarpeta (destino.getParentDirectory()))
-                return juce::Result::fail ("Failed to create target folder: " + destino.getParentDirectory().getFullPathName());
+                return juce::Result::fail (mensajes::noSeCreaCarpetaDestino (destino.getParentDirectory()));
 
             const auto declarado = (juce::int64) st.size;
             EntradaZip entrada (abierta.get(), declarado);
@@ -224,7 +224,7 @@ namespace instalacion
                 juce::FileOutputStream salida (destino, 0);
 
                 if (salida.failedToOpen())
-                    return juce::Result::fail ("Failed to write to target file: " + destino.getFullPathName());
+                    return juce::Result::fail (mensajes::noSeEscribeDestino (destino));
 
                 // Reads one byte past the declared size, which makes libzip reach
                 // the entry's end and check its CRC there.
@@ -332,7 +332,7 @@ namespace instalacion
                     if (! gestor::esRutaSimple (ruta))
                         return falla (carpeta.getChildFile (ruta).isAChildOf (carpeta)
                                           ? mensajes::nombreNoValidoEnZip (ruta)
-                                          : "Entry " + ruta + " is outside the target directory");
+                                          : mensajes::fueraDelDestino (ruta));
                 }
 
                 c.rutas[(size_t) i] = ruta;

@@ -28,6 +28,10 @@ namespace mensajes
     inline juce::String sinSumaFirmada (const juce::String& entrada)      { return utf8 ("El cat\xc3\xa1" "logo firmado no da sha256 y bytes de ") + entrada; }
     inline juce::String nombreNoValidoEnZip (const juce::String& ruta)    { return utf8 ("Nombre no v\xc3\xa1" "lido en el zip: ") + ruta; }
     inline juce::String rutaDemasiadoLarga (const juce::String& ruta)     { return "Ruta demasiado larga en el zip: " + ruta; }
+    // An unpacked entry's own words, as JUCE's zip reader gives them.
+    inline juce::String fueraDelDestino (const juce::String& ruta)        { return "Entry " + ruta + " is outside the target directory"; }
+    inline juce::String noSeEscribeDestino (const juce::File& f)          { return "Failed to write to target file: " + f.getFullPathName(); }
+    inline juce::String noSeCreaCarpetaDestino (const juce::File& f)      { return "Failed to create target folder: " + f.getFullPathName(); }
     inline juce::String cerrojoPerdido (const juce::String& donde)        { return utf8 ("El cerrojo de instalaci\xc3\xb3n ya no est\xc3\xa1 en su sitio (") + donde + utf8 ("): no se cambi\xc3\xb3 nada"); }
 
     // Replacing the manager with a new one.

@@ -86,7 +86,7 @@ namespace plataforma
     bool huellaCoincide (const juce::String& esperada, const juce::MemoryBlock& huella);
 
     // SHA-256 of a whole file as 64 lower-case hexadecimal digits; empty when
-    // it cannot be read. Windows: BCrypt; Linux: libsodium.
+    // it cannot be read. Windows: BCrypt; Linux: OpenSSL's libcrypto.
     juce::String sha256 (const juce::File& archivo);
 
     // Lets a program file be started (Linux: the execute bits, which neither an

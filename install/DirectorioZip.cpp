@@ -177,6 +177,21 @@ namespace instalacion
         }
     }
 
+    namespace
+    {
+        // The tail where the end record lies: its last 65,557 bytes (the record
+        // is 22, its comment at most 65,535), read from desde. False when the
+        // file is too short for one or cannot be read.
+        bool leerCola (juce::FileInputStream& entrada, juce::int64& desde, juce::MemoryBlock& cola)
+        {
+            const auto tamano = entrada.getTotalLength();
+            desde = juce::jmax ((juce::int64) 0, tamano - 22 - 65535);
+
+            return tamano >= 22 && entrada.setPosition (desde)
+                   && entrada.readIntoMemoryBlock (cola, tamano - desde) == (size_t) (tamano - desde);
+        }
+    }
+
     bool entradasSinSolapes (const juce::File& zip, const std::vector<EntradaCentral>& entradas,
                              const std::function<bool()>& seguir)
     {
@@ -185,14 +200,12 @@ namespace instalacion
         if (! entrada.openedOk())
             return false;
 
-        // The end record is in the last 65,557 bytes (its comment is at most
-        // 65,535). libzip may take any record found there, so every one that
+        // libzip may take any end record found in the tail, so every one that
         // lists libzip's entries must place them apart, and one must.
-        const auto tamano = entrada.getTotalLength();
-        const auto desde = juce::jmax ((juce::int64) 0, tamano - 22 - 65535);
+        juce::int64 desde = 0;
         juce::MemoryBlock cola;
 
-        if (tamano < 22 || ! entrada.setPosition (desde) || entrada.readIntoMemoryBlock (cola, tamano - desde) != (size_t) (tamano - desde))
+        if (! leerCola (entrada, desde, cola))
             return false;
 
         const auto* bytes = static_cast<Bytes> (cola.getData());
@@ -228,11 +241,10 @@ namespace instalacion
         if (! entrada.openedOk())
             return false;
 
-        const auto tamano = entrada.getTotalLength();
-        const auto desde = juce::jmax ((juce::int64) 0, tamano - 22 - 65535);
+        juce::int64 desde = 0;
         juce::MemoryBlock cola;
 
-        if (tamano < 22 || ! entrada.setPosition (desde) || entrada.readIntoMemoryBlock (cola, tamano - desde) != (size_t) (tamano - desde))
+        if (! leerCola (entrada, desde, cola))
             return false;
 
         const auto* bytes = static_cast<Bytes> (cola.getData());

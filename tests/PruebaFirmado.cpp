@@ -571,7 +571,7 @@ TEST_F (Firmados, FirmarSoloConUnSecreto)
 // catalogue that gives its serial or expiry wrongly says which.
 TEST_F (Firmados, CadaFalloDiceLoQueEs)
 {
-    const auto [bytes, firma] = firmado (catalogoJson (3, futuro), secreto);
+    const auto valido = firmado (catalogoJson (3, futuro), secreto);
     const auto sinCaduca = firmadoSinRevisar (R"({ "serie": 3, "plugins": [] })");
     const auto malCaduca = firmadoSinRevisar (R"({ "serie": 3, "caduca": "2099-01-01", "plugins": [] })");
     const auto sinSerie = firmadoSinRevisar (R"({ "caduca": "2099-01-01T00:00:00Z", "plugins": [] })");
@@ -585,7 +585,7 @@ TEST_F (Firmados, CadaFalloDiceLoQueEs)
           "The catalog's server failed (HTTP 404)." },
         { "503", [&] { servidor.poner ("/catalogo.json", Respuesta::texto ("{}", 503)); }, Rechazo::servidor, 503,
           "The catalog's server failed (HTTP 503)." },
-        { "signature 503", [&] { servir (bytes, firma); servidor.poner ("/catalogo.json.sig", Respuesta::texto ("x", 503)); },
+        { "signature 503", [&] { servir (valido.first, valido.second); servidor.poner ("/catalogo.json.sig", Respuesta::texto ("x", 503)); },
           Rechazo::servidor, 503, "The catalog's server failed (HTTP 503)." },
         { "no expiry", [&] { servir (sinCaduca.first, sinCaduca.second); }, Rechazo::caducaMala, 0,
           "The catalog's expiry is missing or not in the form YYYY-MM-DDTHH:MM:SSZ." },

@@ -289,11 +289,15 @@ TEST_F (Sesiones, OtraSesionVeLoQueLaPrimeraInstalo)
 
 TEST_F (Sesiones, LosAjustesGuardanElIdioma)
 {
+    // The system's language by default: chosen through LANG, which only the
+    // Linux stand-in reads (Windows asks the system).
+   #if ! JUCE_WINDOWS
     s.idioma ("es_ES.UTF-8");
     EXPECT_EQ (sesion::Ajustes::leer().idioma, sesion::Ajustes::Idioma::es) << "the system's language by default";
 
     s.idioma ("de_DE.UTF-8");
     EXPECT_EQ (sesion::Ajustes::leer().idioma, sesion::Ajustes::Idioma::en);
+   #endif
 
     sesion::Ajustes a;
     a.idioma = sesion::Ajustes::Idioma::es;

@@ -161,10 +161,12 @@ TEST_F (Zips, UnSoloRegistroDeFin)
         { "bytes after the comment", [&] (const juce::File& z) { prueba::comentarZip (z, texto ("c"), 0, texto ("basura")); }, false },
         { "a zip stored as the last entry", [&] (const juce::File& z)
           {
+              // A zip's dates start in 1980.
+              const juce::Time fecha (2020, 0, 1, 0, 0);
               juce::ZipFile::Builder b;
               for (const auto& [ruta, t] : prueba::entradasBundle (bundleEco, "2.0"))
-                  b.addEntry (new juce::MemoryInputStream (t.toRawUTF8(), t.getNumBytesAsUTF8(), true), 0, ruta, juce::Time());
-              b.addEntry (new juce::MemoryInputStream (interior, false), 0, bundleEco + "/Contents/Resources/extra.zip", juce::Time());
+                  b.addEntry (new juce::MemoryInputStream (t.toRawUTF8(), t.getNumBytesAsUTF8(), true), 0, ruta, fecha);
+              b.addEntry (new juce::MemoryInputStream (interior, false), 0, bundleEco + "/Contents/Resources/extra.zip", fecha);
               z.deleteFile();
               juce::FileOutputStream salida (z);
               b.writeToStream (salida, nullptr);

@@ -188,7 +188,9 @@ TEST (CargadorFotos, UnaFotoPesadaSeDecodificaUnaVezEntreArranques)
     for (int arranque = 0; arranque < 2; ++arranque)
     {
         SCOPED_TRACE (arranque);
-        CargadorFotos cargador (2, 300);
+        // The program's own budget: the text chunks take a small part of it
+        // even under a thread sanitizer, the zeros far more than all of it.
+        CargadorFotos cargador (2);
         const auto fotos = entregadas (cargador, imagenes);
 
         EXPECT_FALSE (fotos.at (imagenes[0]).isValid()) << "the card shows its initial";

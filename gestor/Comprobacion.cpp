@@ -50,6 +50,28 @@ namespace gestor
 
     namespace
     {
+        // Why what was read at ubicacion gave no catalogue: a server's error,
+        // a server out of reach, a missing file, or bytes that are no catalogue.
+        red::Motivo motivoIlegible (const juce::String& ubicacion, const LecturaUbicacion& l)
+        {
+            using Causa = red::Motivo::Causa;
+            red::Motivo m;
+
+            if (ubicacion.startsWith ("http"))
+            {
+                m.direccion = ubicacion;
+                m.estadoHttp = l.estadoHttp;
+                m.causa = l.estadoHttp >= 300 ? Causa::servidor : (l.leido && ! l.bytes.isEmpty() ? Causa::catalogoDanado : Causa::sinConexion);
+            }
+            else
+            {
+                m.archivo = juce::File (ubicacion);
+                m.causa = m.archivo.existsAsFile() ? Causa::catalogoDanado : Causa::catalogoFalta;
+            }
+
+            return m;
+        }
+
         // Exactly a signature's 64 bytes; anything longer reads as none.
         constexpr juce::int64 bytesFirma = 64;
 
@@ -75,6 +97,8 @@ namespace gestor
                 c.lugar = ubicacion;
                 return c;
             }
+
+            c.motivo = motivoIlegible (ubicacion, catalogo);
 
             if (catalogo.bytes.isEmpty())
                 return c;
@@ -136,6 +160,7 @@ namespace gestor
         {
             const auto leido = leerUbicacion (ubicacion, tamanoMaximoCatalogo, cancelacion);
             documento = analizarCatalogo (red::decodificar (leido.bytes.getData(), leido.bytes.getSize()));
+            resultado.motivo = motivoIlegible (ubicacion, leido);
 
             if (leido.noEsArchivo)
             {
@@ -166,6 +191,7 @@ namespace gestor
         // slow picture host never holds back the catalogue.
         resultado.catalogo = std::move (catalogo);
         resultado.rechazo = Rechazo::ninguno;
+        resultado.motivo = {};
         return resultado;
     }
 

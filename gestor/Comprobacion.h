@@ -1,5 +1,7 @@
 #pragma once
 
+#include "red/Motivo.h"
+
 #include "gestor/Analisis.h"
 #include "gestor/Catalogo.h"
 #include "gestor/Firmado.h"
@@ -47,6 +49,7 @@ namespace gestor
         juce::Time caduca;  // of a signed one (the date of Rechazo::caducado)
         int estadoHttp = 0; // of Rechazo::servidor
         juce::String lugar; // the file of Rechazo::serieIlegible, serieDanada and noEsArchivo
+        red::Motivo motivo; // why a catalogue was ilegible: out of reach, missing, not a catalogue
     };
 
     // The whole check: read, parse, build for "Windows", detect (both plugin

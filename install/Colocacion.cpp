@@ -1,6 +1,6 @@
 #include "install/Colocacion.h"
 #include "red/Descarga.h"
-#include "red/Mensajes.h"
+#include "red/Fallos.h"
 #include "install/Paquete.h"
 #include "install/Traida.h"
 #include "gestor/NombreArchivo.h"
@@ -85,13 +85,13 @@ namespace instalacion
 
         struct CopiaPreparada
         {
-            juce::Result resultado = juce::Result::ok();
+            red::Resultado resultado = juce::Result::ok();
             FalloCopia fallo = FalloCopia::ninguno;
         };
 
         CopiaPreparada prepararCopia (const juce::File& origen, const juce::File& destino, const juce::String& id,
                                       std::function<bool (const juce::File&)> fiable = {},
-                                      const juce::String& fallaFiable = {})
+                                      const red::Resultado& fallaFiable = {})
         {
             const auto copia = enCopia (destino, id);
             bool cerrada = false;
@@ -100,13 +100,13 @@ namespace instalacion
 
             if (r.wasOk() && (copia.getSize() != origen.getSize() || ! plataforma::hacerEjecutable (copia)))
             {
-                r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
+                r = fallos::noSePuedeCopiar (copia);
                 fallo = FalloCopia::otro;
             }
 
             if (r.wasOk() && fiable && ! fiable (copia))
             {
-                r = juce::Result::fail (fallaFiable);
+                r = fallaFiable;
                 fallo = FalloCopia::noFiable;
             }
 
@@ -114,7 +114,7 @@ namespace instalacion
 
             if (r.wasOk() && ! plataforma::renombrar (copia, listo (destino, id)))
             {
-                r = juce::Result::fail (mensajes::noSePuedeCopiar (copia));
+                r = fallos::noSePuedeCopiar (copia);
                 fallo = FalloCopia::otro;
             }
 
@@ -196,19 +196,19 @@ namespace instalacion
         }
     }
 
-    juce::Result actualizarGestor (const juce::String& base,
-                                   const juce::String& nombrePaquete,
-                                   const juce::File& carpetaActualizacion,
-                                   const juce::File& programa,
-                                   const juce::String& firmante,
-                                   const red::Control& control,
-                                   const juce::String& sha256,
-                                   juce::int64 bytes)
+    red::Resultado actualizarGestor (const juce::String& base,
+                                     const juce::String& nombrePaquete,
+                                     const juce::File& carpetaActualizacion,
+                                     const juce::File& programa,
+                                     const juce::String& firmante,
+                                     const red::Control& control,
+                                     const juce::String& sha256,
+                                     juce::int64 bytes)
     {
         // The name comes from the network and is joined to a folder and an address:
         // refuse it before anything is deleted or written.
         if (! gestor::esNombreSimple (nombrePaquete))
-            return juce::Result::fail (mensajes::nombreNoValido (nombrePaquete));
+            return fallos::nombreNoValido (nombrePaquete);
 
         carpetaActualizacion.deleteRecursively();
         carpetaActualizacion.createDirectory();
@@ -229,7 +229,7 @@ namespace instalacion
         const auto nuevo = buscarPrograma (carpetaNueva, programa.getFileName());
 
         if (nuevo == juce::File())
-            return juce::Result::fail (mensajes::noTrae (nombrePaquete, programa));
+            return fallos::noTrae (nombrePaquete, programa);
 
         const auto firma = plataforma::firmaAdjunta (nuevo);
 
@@ -239,14 +239,14 @@ namespace instalacion
 
         const auto fiable = [&] (const juce::File& f) { return plataforma::firmaValida (f, firma, firmante); };
 
-        if (auto c = prepararCopia (nuevo, programa, id, fiable, mensajes::firmaNoValida (programa)); c.resultado.failed())
+        if (auto c = prepararCopia (nuevo, programa, id, fiable, fallos::firmaNoValida (programa)); c.resultado.failed())
         {
             if (c.fallo == FalloCopia::noFiable)
                 return c.resultado;
 
             // A folder that takes no new file does not let the program be set aside either.
-            return juce::Result::fail (c.fallo == FalloCopia::carpetaCerrada ? mensajes::noSePuedeApartar (programa)
-                                                                             : mensajes::noSePuedeColocarGestor (programa));
+            return c.fallo == FalloCopia::carpetaCerrada ? fallos::noSePuedeApartar (programa)
+                                                         : fallos::noSePuedeColocarGestor (programa);
         }
 
         const auto preparado = listo (programa, id);
@@ -262,13 +262,13 @@ namespace instalacion
         if (apartado.exists() || apartado.isSymbolicLink())
         {
             preparado.deleteFile();
-            return juce::Result::fail (mensajes::noSePuedeApartar (programa));
+            return fallos::noSePuedeApartar (programa);
         }
 
         if (! plataforma::apartarPrograma (programa, apartado))
         {
             preparado.deleteFile();
-            return juce::Result::fail (mensajes::noSePuedeApartar (programa));
+            return fallos::noSePuedeApartar (programa);
         }
 
         pasos::paso ("gestor apartado");
@@ -282,7 +282,7 @@ namespace instalacion
                 plataforma::renombrar (apartado, programa);
 
             preparado.deleteFile();
-            return juce::Result::fail (mensajes::noSePuedeColocarGestor (programa));
+            return fallos::noSePuedeColocarGestor (programa);
         }
 
         plataforma::sincronizarCarpeta (programa.getParentDirectory());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "red/Motivo.h"
 #include "red/Red.h"
 
 namespace instalacion
@@ -43,12 +44,12 @@ namespace instalacion
     // download must match it before it is unpacked; bytes, when not 0, its
     // size. The package is fetched as traerPaquete fetches (tried again, and
     // kept between tries and runs when its checksum is given).
-    juce::Result actualizarGestor (const juce::String& base,
-                                   const juce::String& nombrePaquete,
-                                   const juce::File& carpetaActualizacion,
-                                   const juce::File& programa,
-                                   const juce::String& firmante,
-                                   const red::Control& control = {},
-                                   const juce::String& sha256 = {},
-                                   juce::int64 bytes = 0);
+    red::Resultado actualizarGestor (const juce::String& base,
+                                     const juce::String& nombrePaquete,
+                                     const juce::File& carpetaActualizacion,
+                                     const juce::File& programa,
+                                     const juce::String& firmante,
+                                     const red::Control& control = {},
+                                     const juce::String& sha256 = {},
+                                     juce::int64 bytes = 0);
 }

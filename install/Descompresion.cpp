@@ -7,7 +7,7 @@
 #include "plataforma/Plataforma.h"
 #include "red/Copia.h"
 #include "red/Paralelo.h"
-#include "red/Mensajes.h"
+#include "red/Fallos.h"
 #include "red/Texto.h"
 
 #include <zip.h>
@@ -189,9 +189,9 @@ namespace instalacion
 
         // escrito: the file or folder the entry became, once it did.
         // seguir: asked between pieces of the entry; false ends it as cancelled.
-        juce::Result descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st, const juce::String& ruta,
-                                          const juce::File& carpeta, const juce::File& zip, juce::File& escrito,
-                                          const std::function<bool()>& seguir)
+        red::Resultado descomprimirEntrada (zip_t* z, zip_uint64_t i, const zip_stat_t& st, const juce::String& ruta,
+                                            const juce::File& carpeta, const juce::File& zip, juce::File& escrito,
+                                            const std::function<bool()>& seguir)
         {
             if (ruta.isEmpty())
                 return juce::Result::ok();
@@ -207,13 +207,13 @@ namespace instalacion
             EntradaAbierta abierta (zip_fopen_index (z, i, 0));
 
             if (abierta == nullptr)
-                return juce::Result::fail (mensajes::zipDanado (zip));
+                return fallos::zipDanado (zip);
 
             if (destino.exists() && ! destino.deleteFile())
-                return juce::Result::fail (mensajes::noSeEscribeDestino (destino));
+                return fallos::noSeEscribeDestino (destino);
 
             if (! copia::crearCarpeta (destino.getParentDirectory()))
-                return juce::Result::fail (mensajes::noSeCreaCarpetaDestino (destino.getParentDirectory()));
+                return fallos::noSeCreaCarpetaDestino (destino.getParentDirectory());
 
             const auto declarado = (juce::int64) st.size;
             EntradaZip entrada (abierta.get(), declarado);
@@ -224,7 +224,7 @@ namespace instalacion
                 juce::FileOutputStream salida (destino, 0);
 
                 if (salida.failedToOpen())
-                    return juce::Result::fail (mensajes::noSeEscribeDestino (destino));
+                    return fallos::noSeEscribeDestino (destino);
 
                 // Reads one byte past the declared size, which makes libzip reach
                 // the entry's end and check its CRC there.
@@ -237,11 +237,11 @@ namespace instalacion
             if (entrada.error || escritos != declarado)
             {
                 destino.deleteFile();
-                return juce::Result::fail (mensajes::zipDanado (zip));
+                return fallos::zipDanado (zip);
             }
 
             if (destino.getSize() != declarado)
-                return juce::Result::fail (mensajes::discoLleno (destino));
+                return fallos::discoLlenoEn (destino);
 
             if ((st.valid & ZIP_STAT_MTIME) != 0)
             {
@@ -265,7 +265,7 @@ namespace instalacion
             std::vector<juce::String> rutas;
             juce::int64 bytes = 0; // what the entries declare
             juce::int64 ocupa = 0; // about what they take on disk
-            juce::Result fallo = juce::Result::ok();
+            red::Resultado fallo = juce::Result::ok();
 
             int numero() const { return (int) entradas.size(); }
         };
@@ -280,12 +280,12 @@ namespace instalacion
                                  const red::Control& control, const std::vector<LugaresPaquete>& lugaresDados)
         {
             Contenido c;
-            const auto falla = [&c] (const juce::String& mensaje) { c.fallo = juce::Result::fail (mensaje); return c; };
+            const auto falla = [&c] (const red::Resultado& r) { c.fallo = r; return c; };
             const auto n = zip_get_num_entries (archivo, 0);
 
             // Past int's range no archive is a plugin package.
             if (n <= 0 || n > std::numeric_limits<int>::max())
-                return falla (mensajes::zipDanado (zip));
+                return falla (fallos::zipDanado (zip));
 
             constexpr auto necesarios = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_ENCRYPTION_METHOD;
             c.entradas.resize ((size_t) n);
@@ -304,7 +304,7 @@ namespace instalacion
                 // A directory of many thousand entries takes a while: a closing
                 // window is heard between records.
                 if (! control.sigue())
-                    return falla (mensajes::cancelado());
+                    return falla (fallos::cancelado());
 
                 auto& st = c.entradas[(size_t) i];
                 zip_stat_init (&st);
@@ -316,7 +316,7 @@ namespace instalacion
                     || st.size > (zip_uint64_t) std::numeric_limits<juce::int64>::max()
                     || esEnlace (archivo, i)
                     || (crudo = zip_get_name (archivo, i, ZIP_FL_ENC_RAW)) == nullptr)
-                    return falla (mensajes::zipDanado (zip));
+                    return falla (fallos::zipDanado (zip));
 
                 const auto ruta = rutaDe (st);
                 const auto esCarpeta = esCarpetaEntrada (ruta);
@@ -325,14 +325,14 @@ namespace instalacion
                 {
                     for (const auto& l : todos)
                         if (rutaQueNoCabe (esCarpeta ? ruta.dropLastCharacters (1) : ruta, esCarpeta, l).isNotEmpty())
-                            return falla (mensajes::rutaDemasiadoLarga (recortada (ruta)));
+                            return falla (fallos::rutaDemasiadoLarga (recortada (ruta)));
 
                     // Plain names only ("..", a drive, a leading separator are not):
                     // the entry then stays inside carpeta, without a walk up its path.
                     if (! gestor::esRutaSimple (ruta))
                         return falla (carpeta.getChildFile (ruta).isAChildOf (carpeta)
-                                          ? mensajes::nombreNoValidoEnZip (ruta)
-                                          : mensajes::fueraDelDestino (ruta));
+                                          ? fallos::nombreNoValidoEnZip (ruta)
+                                          : fallos::fueraDelDestino (ruta));
                 }
 
                 c.rutas[(size_t) i] = ruta;
@@ -343,13 +343,13 @@ namespace instalacion
 
             // Two entries that would be one file or folder on Windows.
             if (const auto choque = nombresQueChocan (c.rutas))
-                return falla (mensajes::nombresQueChocan (zip, choque->first, choque->second));
+                return falla (fallos::nombresQueChocan (zip, choque->first, choque->second));
 
             // Entries that share data would unpack far more than the file holds.
             const std::function<bool()> seguir = [&control] { return control.sigue(); };
 
             if (! entradasSinSolapes (zip, centrales, seguir))
-                return falla (control.sigue() ? mensajes::zipDanado (zip) : mensajes::cancelado());
+                return falla (control.sigue() ? fallos::zipDanado (zip) : fallos::cancelado());
 
             return c;
         }
@@ -361,9 +361,9 @@ namespace instalacion
         // the pieces of each, on every thread; a failure elsewhere only stops the
         // taking of new entries. escritos gets what each entry became;
         // alEscribir is told of each file as it is complete.
-        juce::Result escribirEntradas (zip_t* archivo, const juce::File& zip, const Contenido& c, const juce::File& carpeta,
-                                       int hilos, const red::Control& control, std::vector<juce::File>& escritos,
-                                       const std::function<void (const juce::File&)>& alEscribir)
+        red::Resultado escribirEntradas (zip_t* archivo, const juce::File& zip, const Contenido& c, const juce::File& carpeta,
+                                         int hilos, const red::Control& control, std::vector<juce::File>& escritos,
+                                         const std::function<void (const juce::File&)>& alEscribir)
         {
             const auto n = c.numero();
             escritos.assign ((size_t) n, {});
@@ -371,7 +371,7 @@ namespace instalacion
             std::atomic<bool> cancelado { false };
             std::mutex candado; // the failure below
             int indiceFallo = n;
-            auto fallo = juce::Result::ok();
+            red::Resultado fallo;
 
             const std::function<bool()> sigue = [&] {
                 if (! control.sigue())
@@ -427,7 +427,7 @@ namespace instalacion
             });
 
             if (cancelado)
-                return juce::Result::fail (mensajes::cancelado());
+                return fallos::cancelado();
 
             return fallo;
         }
@@ -464,20 +464,20 @@ namespace instalacion
         }
     }
 
-    juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta, const red::Control& control,
-                                      bool sincronizar, const gestor::CarpetasPlugins& destinos,
-                                      const std::vector<LugaresPaquete>& lugares)
+    red::Resultado descomprimirPaquete (const juce::File& zip, const juce::File& carpeta, const red::Control& control,
+                                        bool sincronizar, const gestor::CarpetasPlugins& destinos,
+                                        const std::vector<LugaresPaquete>& lugares)
     {
         // Refused before libzip's own search for the end record, whose cost a
         // crafted comment can make grow with the square of the file's tail.
         if (! zip.existsAsFile() || ! finUnico (zip))
-            return juce::Result::fail (mensajes::zipDanado (zip));
+            return fallos::zipDanado (zip);
 
         int error = 0;
         Zip archivo (zip_open (zip.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error));
 
         if (archivo == nullptr)
-            return juce::Result::fail (mensajes::zipDanado (zip));
+            return fallos::zipDanado (zip);
 
         const auto contenido = leerContenido (archivo.get(), zip, carpeta, destinos, control, lugares);
 
@@ -488,8 +488,8 @@ namespace instalacion
 
         // What the entries declare must fit, with room to spare: a small package
         // can declare gigabytes, and this volume may be the system's.
-        if (contenido.ocupa > libreEn (carpeta) - margenDescompresion)
-            return juce::Result::fail (mensajes::discoLleno (carpeta));
+        if (const auto libre = libreEn (carpeta); contenido.ocupa > libre - margenDescompresion)
+            return fallos::discoLlenoEn (carpeta, contenido.ocupa + margenDescompresion - libre);
 
         // A large package is inflated by several threads. Where entries clash,
         // files are forced to disk only once all are written: on Windows a file
@@ -520,7 +520,7 @@ namespace instalacion
         const tiempos::Tramo tramo (tiempos::Paso::sincronizacion);
 
         if (sincronizador && ! sincronizarEscritos (*sincronizador, contenido, escritos, carpeta, limpio))
-            return juce::Result::fail (mensajes::noSePuedeEscribir (carpeta));
+            return fallos::noSePuedeEscribir (carpeta);
 
         return juce::Result::ok();
     }

@@ -4,7 +4,7 @@
 #include "install/Reemplazo.h"
 #include "install/Traida.h"
 #include "install/Tiempos.h"
-#include "red/Mensajes.h"
+#include "red/Fallos.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
 
@@ -125,12 +125,12 @@ namespace instalacion
                                           const red::Control& control)
     {
         ResultadoInstalacion resultado;
-        const auto fallo = [&resultado] (const juce::Result& r) { resultado.resultado = r; return resultado; };
+        const auto fallo = [&resultado] (const red::Resultado& r) { resultado.resultado = r; return resultado; };
 
         // Checked for the whole list before anything is deleted, fetched or unpacked.
         for (const auto& p : lista)
             if (const auto malo = nombreMalo (p))
-                return fallo (juce::Result::fail (mensajes::nombreNoValido (*malo)));
+                return fallo (fallos::nombreNoValido (*malo));
 
         // Clears what an interrupted earlier run left behind.
         {
@@ -226,7 +226,7 @@ namespace instalacion
             resultado = instalarPlugins (validos, origen, carpetaTrabajo, carpetas, control);
 
         if (rechazado)
-            resultado.rechazo = juce::Result::fail (mensajes::nombreNoValido (*rechazado));
+            resultado.rechazo = fallos::nombreNoValido (*rechazado);
 
         return resultado;
     }

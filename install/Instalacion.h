@@ -1,5 +1,6 @@
 #pragma once
 
+#include "red/Motivo.h"
 #include "gestor/Carpetas.h"
 #include "gestor/Catalogo.h"
 #include "install/Bloqueo.h"
@@ -14,7 +15,7 @@ namespace instalacion
     struct ResultadoInstalacion
     {
         // The first failure, which ends the job; ok when every plugin tried is in place.
-        juce::Result resultado = juce::Result::ok();
+        red::Resultado resultado = juce::Result::ok();
 
         // Plugins left as they were, untouched and not downloaded, because a
         // running program holds a file of one of their installed bundles.
@@ -23,7 +24,7 @@ namespace instalacion
         // The first entry of the list refused before anything was fetched (a
         // name that is not a plain file name, a signed catalogue's entry
         // without its package's checksum and size); update all installs the others.
-        juce::Result rechazo = juce::Result::ok();
+        red::Resultado rechazo = juce::Result::ok();
 
         // Plugins whose bundles were put in place.
         int instalados = 0;

@@ -1,5 +1,5 @@
 #include "install/Paquete.h"
-#include "red/Mensajes.h"
+#include "red/Fallos.h"
 #include "install/Reemplazo.h"
 #include "gestor/Deteccion.h"
 #include "gestor/NombreArchivo.h"
@@ -59,7 +59,7 @@ namespace instalacion
             return traslados;
         }
 
-        juce::Result reemplazar (const juce::Array<Traslado>& traslados)
+        red::Resultado reemplazar (const juce::Array<Traslado>& traslados)
         {
             for (const auto& t : traslados)
                 if (! t.retirar)
@@ -78,14 +78,14 @@ namespace instalacion
         };
     }
 
-    juce::Result instalarBundles (const juce::File& carpeta,
-                                  const gestor::CarpetasPlugins& carpetas,
-                                  bool mover)
+    red::Resultado instalarBundles (const juce::File& carpeta,
+                                    const gestor::CarpetasPlugins& carpetas,
+                                    bool mover)
     {
         const auto traslados = trasladosDe (carpeta, carpetas, mover);
 
         if (traslados.isEmpty())
-            return juce::Result::fail (mensajes::zipSinPlugins (carpeta));
+            return fallos::zipSinPlugins (carpeta);
 
         return reemplazar (traslados);
     }
@@ -98,7 +98,7 @@ namespace instalacion
 
         if (traslados.isEmpty())
         {
-            hecho.resultado = juce::Result::fail (mensajes::zipSinPlugins (carpeta));
+            hecho.resultado = fallos::zipSinPlugins (carpeta);
             return hecho;
         }
 
@@ -122,7 +122,7 @@ namespace instalacion
             for (const auto& t : traslados)
                 nombres.add (t.destino.getFileName());
 
-            hecho.resultado = juce::Result::fail (mensajes::zipSinBundle (plugin.bundle, nombres));
+            hecho.resultado = fallos::zipSinBundle (plugin.bundle, nombres);
             return hecho;
         }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "red/Motivo.h"
 #include "gestor/Carpetas.h"
 #include "gestor/Catalogo.h"
 #include "red/Red.h"
@@ -62,10 +63,10 @@ namespace instalacion
     // lugares: where given, paths are checked below each of these places
     // instead of below carpeta and destinos (the maker's tool checks the
     // places Windows gives, whatever folder it tries the package in).
-    juce::Result descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
-                                      const red::Control& control = {}, bool sincronizar = false,
-                                      const gestor::CarpetasPlugins& destinos = {},
-                                      const std::vector<LugaresPaquete>& lugares = {});
+    red::Resultado descomprimirPaquete (const juce::File& zip, const juce::File& carpeta,
+                                        const red::Control& control = {}, bool sincronizar = false,
+                                        const gestor::CarpetasPlugins& destinos = {},
+                                        const std::vector<LugaresPaquete>& lugares = {});
 
     // Puts every bundle found in the unpacked folder into the VST3 or AAX folder,
     // replacing an installed bundle of the same name, all of them as one change:
@@ -74,9 +75,9 @@ namespace instalacion
     // and was forced to disk as it was unpacked; its bundles are moved into place
     // rather than copied (a bundle that holds another one found by the walk is
     // still copied, so that both arrive).
-    juce::Result instalarBundles (const juce::File& carpeta,
-                                  const gestor::CarpetasPlugins& carpetas,
-                                  bool mover = false);
+    red::Resultado instalarBundles (const juce::File& carpeta,
+                                    const gestor::CarpetasPlugins& carpetas,
+                                    bool mover = false);
 
     // A format of a plugin that was installed and that its new package no
     // longer carries: taken away with the update, so that what is installed
@@ -92,7 +93,7 @@ namespace instalacion
     // What installing one plugin's unpacked package did.
     struct InstalacionPaquete
     {
-        juce::Result resultado = juce::Result::ok();
+        red::Resultado resultado = juce::Result::ok();
         juce::Array<Retirado> retirados;
     };
 

@@ -4,7 +4,7 @@
 #include "gestor/NombreArchivo.h"
 #include "red/Copia.h"
 #include "red/Paralelo.h"
-#include "red/Mensajes.h"
+#include "red/Fallos.h"
 #include "plataforma/Plataforma.h"
 #include <algorithm>
 #include <cstring>
@@ -345,7 +345,7 @@ namespace instalacion
 
         //==============================================================================
         // Stages each bundle beside its destination; on failure, removes what it staged.
-        juce::Result preparar (const juce::Array<Traslado>& traslados, const Cambio& c)
+        red::Resultado preparar (const juce::Array<Traslado>& traslados, const Cambio& c)
         {
             const tiempos::Tramo tramo (tiempos::Paso::preparacion);
             pasos::paso ("antes de copiar");
@@ -367,7 +367,7 @@ namespace instalacion
                     for (int j = 0; j <= i; ++j)
                         borrar (c.nuevo (c.entradas.getReference (j)));
 
-                    return juce::Result::fail (mensajes::noSePuedeCopiar (t.destino));
+                    return fallos::noSePuedeCopiar (t.destino);
                 }
 
                 pasos::paso ("copiado");
@@ -392,7 +392,7 @@ namespace instalacion
         }
     }
 
-    juce::Result reemplazarBundles (const juce::Array<Traslado>& traslados)
+    red::Resultado reemplazarBundles (const juce::Array<Traslado>& traslados)
     {
         Cambio c;
         c.id = plataforma::identificadorUnico();
@@ -403,7 +403,7 @@ namespace instalacion
         {
             // A name the journal could not hold unambiguously is never staged.
             if (! esBundle (t.destino.getFileName()))
-                return juce::Result::fail (mensajes::noSePuedeCopiar (t.destino));
+                return fallos::noSePuedeCopiar (t.destino);
 
             // Nothing to retire where nothing is installed.
             if (t.retirar && ! t.destino.exists())
@@ -425,7 +425,7 @@ namespace instalacion
         if (! escribirDiario (diario, c))
         {
             retroceder (c);
-            return juce::Result::fail (mensajes::noSePuedeCopiar (c.entradas.getFirst().destino));
+            return fallos::noSePuedeCopiar (c.entradas.getFirst().destino);
         }
 
         pasos::paso ("diario en su sitio");
@@ -440,7 +440,7 @@ namespace instalacion
                 c.sincronizar();
             }
 
-            return juce::Result::fail (mensajes::cerrojoPerdido (plataforma::lugarDelCerrojo()));
+            return fallos::cerrojoPerdido (plataforma::lugarDelCerrojo());
         }
 
         if (const auto a = avanzar (c); a.fallo >= 0)
@@ -455,8 +455,7 @@ namespace instalacion
                 c.sincronizar();
             }
 
-            return juce::Result::fail (a.alApartar ? mensajes::noSePuedeReemplazar (destino)
-                                                   : mensajes::noSePuedeCopiar (destino));
+            return a.alApartar ? fallos::noSePuedeReemplazar (destino) : fallos::noSePuedeCopiar (destino);
         }
 
         tramo.reset();
@@ -465,12 +464,12 @@ namespace instalacion
 
         for (const auto& e : c.entradas)
             if (e.retira ? e.destino.exists() : ! e.destino.isDirectory())
-                return juce::Result::fail (mensajes::noSePuedeCopiar (e.destino));
+                return fallos::noSePuedeCopiar (e.destino);
 
         return juce::Result::ok();
     }
 
-    juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover)
+    red::Resultado reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover)
     {
         return reemplazarBundles ({ Traslado { bundle, destino, mover } });
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "red/Motivo.h"
 #include <juce_core/juce_core.h>
 
 namespace instalacion
@@ -44,10 +45,10 @@ namespace instalacion
     // copiar en " otherwise, naming the destination that failed; after a failure
     // every old bundle is in place and nothing is left beside them. Two
     // destinations must not be the same folder.
-    juce::Result reemplazarBundles (const juce::Array<Traslado>& traslados);
+    red::Resultado reemplazarBundles (const juce::Array<Traslado>& traslados);
 
     // One bundle alone.
-    juce::Result reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover = false);
+    red::Resultado reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover = false);
 
     // The name a bundle is staged under beside its destination: ".<bundle>.nuevo-<id>".
     juce::String nombrePreparado (const juce::String& bundle, const juce::String& id);

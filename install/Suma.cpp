@@ -1,11 +1,11 @@
 #include "install/Suma.h"
 #include "install/Tiempos.h"
 #include "plataforma/Plataforma.h"
-#include "red/Mensajes.h"
+#include "red/Fallos.h"
 
 namespace instalacion
 {
-    juce::Result comprobarSuma (const juce::File& paquete, const juce::String& esperado, const juce::String& nombre)
+    red::Resultado comprobarSuma (const juce::File& paquete, const juce::String& esperado, const juce::String& nombre)
     {
         if (esperado.isEmpty())
             return juce::Result::ok();
@@ -14,14 +14,14 @@ namespace instalacion
         return compararSuma (plataforma::sha256 (paquete), esperado, nombre);
     }
 
-    juce::Result compararSuma (const juce::String& calculada, const juce::String& esperado, const juce::String& nombre)
+    red::Resultado compararSuma (const juce::String& calculada, const juce::String& esperado, const juce::String& nombre)
     {
         if (esperado.isEmpty())
             return juce::Result::ok();
 
         // A malformed value never matches: a checksum that was given is never skipped.
         if (calculada.length() != 64 || calculada != esperado.trim().toLowerCase())
-            return juce::Result::fail (mensajes::sumaDistinta (nombre));
+            return fallos::sumaDistinta (nombre);
 
         return juce::Result::ok();
     }

@@ -2,7 +2,7 @@
 #include "install/Reemplazo.h"
 #include "install/Traida.h"
 #include "gestor/Firmado.h"
-#include "red/Mensajes.h"
+#include "red/Fallos.h"
 
 namespace instalacion
 {
@@ -39,7 +39,7 @@ namespace instalacion
         }
 
         if (pedidos.size() > lista.size() && hecho.resultado.rechazo.wasOk())
-            hecho.resultado.rechazo = juce::Result::fail (mensajes::sinSumaFirmada (incompleto));
+            hecho.resultado.rechazo = fallos::sinSumaFirmada (incompleto);
 
         // What is on disk now, including plugins installed before a failure.
         hecho.catalogo = catalogo;
@@ -56,7 +56,7 @@ namespace instalacion
         // cannot vouch for it: nothing is fetched.
         if (! gestor::sePuedeInstalarGestor (catalogo))
         {
-            hecho.resultado = juce::Result::fail (mensajes::sinSumaFirmada (catalogo.archivoGestor));
+            hecho.resultado = fallos::sinSumaFirmada (catalogo.archivoGestor);
             return hecho;
         }
 

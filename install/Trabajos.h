@@ -1,5 +1,6 @@
 #pragma once
 
+#include "red/Motivo.h"
 #include "gestor/Carpetas.h"
 #include "gestor/Catalogo.h"
 #include "install/Colocacion.h"
@@ -43,7 +44,7 @@ namespace instalacion
 
     struct ResultadoGestor
     {
-        juce::Result resultado = juce::Result::ok();
+        red::Resultado resultado = juce::Result::ok();
         plataforma::Cerrojo cerrojo = plataforma::Cerrojo::tomado;
     };
 

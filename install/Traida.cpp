@@ -4,7 +4,7 @@
 #include "gestor/Catalogo.h"
 #include "gestor/Datos.h"
 #include "red/Descarga.h"
-#include "red/Mensajes.h"
+#include "red/Fallos.h"
 #include "plataforma/ArchivosPropios.h"
 #include <optional>
 
@@ -55,7 +55,7 @@ namespace instalacion
             t.archivo = juce::File (e.origen).getChildFile (e.archivo);
 
             if (! t.archivo.existsAsFile())
-                t.resultado = juce::Result::fail (mensajes::http (0, juce::URL (t.archivo).toString (false)));
+                t.resultado = fallos::archivoLocalFalta (t.archivo);
             else
                 t.resultado = comprobarSuma (t.archivo, e.sha256, e.archivo);
 

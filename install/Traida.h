@@ -1,5 +1,6 @@
 #pragma once
 
+#include "red/Motivo.h"
 #include "red/Descarga.h"
 #include "red/Red.h"
 #include <juce_core/juce_core.h>
@@ -19,7 +20,7 @@ namespace instalacion
     // Where a fetched package lies, checked against its checksum.
     struct Traido
     {
-        juce::Result resultado = juce::Result::ok();
+        red::Resultado resultado = juce::Result::ok();
         red::Fallo fallo = red::Fallo::ninguno; // what kind of download failure, when it was one
         juce::File archivo;
 

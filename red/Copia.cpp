@@ -1,5 +1,5 @@
 #include "red/Copia.h"
-#include "red/Mensajes.h"
+#include "red/Fallos.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/Volcados.h"
 #include <optional>
@@ -51,27 +51,27 @@ namespace copia
         return v;
     }
 
-    juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
-                         const juce::File& destino, juce::int64 limite, juce::int64& escritos,
-                         const std::function<bool()>& seguir)
+    red::Resultado volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
+                           const juce::File& destino, juce::int64 limite, juce::int64& escritos,
+                           const std::function<bool()>& seguir)
     {
         const auto v = volcar (entrada, salida, limite, seguir);
         escritos = v.escritos;
 
         if (v.cancelado)
-            return juce::Result::fail (mensajes::cancelado());
+            return fallos::cancelado();
 
         // No flush(): JUCE's also syncs the file to disk (fsync, FlushFileBuffers),
         // which made unpacking and copying a bundle of thousands of files several
         // times slower. Callers write unbuffered, so every write's outcome is
         // already known, and they check the size on disk once the file is closed.
         if (v.fallaEscritura || salida.getStatus().failed())
-            return juce::Result::fail (mensajes::discoLleno (destino));
+            return fallos::discoLlenoEn (destino);
 
         return juce::Result::ok();
     }
 
-    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar, bool* destinoCerrado)
+    red::Resultado copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar, bool* destinoCerrado)
     {
         if (destinoCerrado != nullptr)
             *destinoCerrado = false;
@@ -79,7 +79,7 @@ namespace copia
         juce::FileInputStream entrada (origen);
 
         if (entrada.failedToOpen())
-            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+            return fallos::noSePuedeCopiar (destino);
 
         destino.deleteFile();
         const auto tamano = origen.getSize();
@@ -93,7 +93,7 @@ namespace copia
                 if (destinoCerrado != nullptr)
                     *destinoCerrado = true;
 
-                return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
+                return fallos::noSePuedeEscribir (destino);
             }
 
             if (auto r = volcar (entrada, salida, destino, tamano, escritos); r.failed())
@@ -105,12 +105,12 @@ namespace copia
                 salida.flush();
 
                 if (salida.getStatus().failed())
-                    return juce::Result::fail (mensajes::discoLleno (destino));
+                    return fallos::discoLlenoEn (destino);
             }
         }
 
         if (escritos != tamano || destino.getSize() != tamano)
-            return juce::Result::fail (mensajes::discoLleno (destino));
+            return fallos::discoLlenoEn (destino);
 
         destino.setLastModificationTime (origen.getLastModificationTime());
         return juce::Result::ok();
@@ -120,17 +120,17 @@ namespace copia
     {
         // The copy of a folder, noting every file and folder made; each folder
         // comes after what it holds.
-        juce::Result copiarArbol (const juce::File& origen, const juce::File& destino,
-                                  Sincronizador* sincronizador, juce::Array<juce::File>& carpetas)
+        red::Resultado copiarArbol (const juce::File& origen, const juce::File& destino,
+                                    Sincronizador* sincronizador, juce::Array<juce::File>& carpetas)
         {
             if (origen.isSymbolicLink() || ! destino.createDirectory())
-                return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+                return fallos::noSePuedeCopiar (destino);
 
             // Plain files first, then the subfolders, each without following links.
             for (const auto& hijo : origen.findChildFiles (juce::File::findFiles, false))
             {
                 if (hijo.isSymbolicLink())
-                    return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+                    return fallos::noSePuedeCopiar (destino);
 
                 const auto copia = destino.getChildFile (hijo.getFileName());
 
@@ -150,7 +150,7 @@ namespace copia
         }
     }
 
-    juce::Result crearCarpeta (const juce::File& carpeta)
+    red::Resultado crearCarpeta (const juce::File& carpeta)
     {
         auto r = carpeta.createDirectory();
 
@@ -162,7 +162,7 @@ namespace copia
         return carpeta.isDirectory() ? juce::Result::ok() : r;
     }
 
-    juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar)
+    red::Resultado copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar)
     {
         juce::Array<juce::File> carpetas;
         std::optional<Sincronizador> sincronizador;
@@ -174,7 +174,7 @@ namespace copia
             return r;
 
         if (sincronizador && ! sincronizador->terminar (carpetas))
-            return juce::Result::fail (mensajes::noSePuedeCopiar (destino));
+            return fallos::noSePuedeCopiar (destino);
 
         return juce::Result::ok();
     }
@@ -240,17 +240,17 @@ namespace copia
         return ok;
     }
 
-    juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& datos)
+    red::Resultado reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& datos)
     {
         if (destino.isDirectory() || (destino.exists() && ! destino.deleteFile()))
-            return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
+            return fallos::noSePuedeEscribir (destino);
 
         juce::FileOutputStream salida (destino, 16384);
 
         if (! salida.openedOk() || ! salida.write (datos.getData(), datos.getSize()))
-            return juce::Result::fail (mensajes::noSePuedeEscribir (destino));
+            return fallos::noSePuedeEscribir (destino);
 
         salida.flush();
-        return salida.getStatus().wasOk() ? juce::Result::ok() : juce::Result::fail (mensajes::noSePuedeEscribir (destino));
+        return salida.getStatus().wasOk() ? juce::Result::ok() : fallos::noSePuedeEscribir (destino);
     }
 }

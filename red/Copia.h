@@ -1,5 +1,6 @@
 #pragma once
 
+#include "red/Motivo.h"
 #include <juce_core/juce_core.h>
 #include <condition_variable>
 #include <deque>
@@ -41,29 +42,29 @@ namespace copia
 
     // The same into a file, a failed write being a full disk and a stop of
     // seguir "cancelado".
-    juce::Result volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
-                         const juce::File& destino, juce::int64 limite, juce::int64& escritos,
-                         const std::function<bool()>& seguir = {});
+    red::Resultado volcar (juce::InputStream& entrada, juce::FileOutputStream& salida,
+                           const juce::File& destino, juce::int64 limite, juce::int64& escritos,
+                           const std::function<bool()>& seguir = {});
 
     // One file, checked for its full size once written. sincronizar forces it
     // to disk once, after its last byte (never per chunk). destinoCerrado, when
     // given, tells whether it failed because destino could not be made at all.
-    juce::Result copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar = false,
-                                bool* destinoCerrado = nullptr);
+    red::Resultado copiarArchivo (const juce::File& origen, const juce::File& destino, bool sincronizar = false,
+                                  bool* destinoCerrado = nullptr);
 
     // Puts datos in the file at destino, replacing a file there; a folder in
     // its place is never deleted or replaced (fails).
-    juce::Result reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& datos);
+    red::Resultado reemplazarArchivo (const juce::File& destino, const juce::MemoryBlock& datos);
 
     // Makes the folder and those above it, also while other threads or
     // processes make the same ones: JUCE's createDirectory stops at a mkdir
     // that another one won, without making the folders below it.
-    juce::Result crearCarpeta (const juce::File& carpeta);
+    red::Resultado crearCarpeta (const juce::File& carpeta);
 
     // A folder with everything in it; a symbolic link inside is refused.
     // sincronizar forces every file and every folder of the copy to disk, one
     // fsync each, once the last file is written.
-    juce::Result copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
+    red::Resultado copiarCarpeta (const juce::File& origen, const juce::File& destino, bool sincronizar = false);
 
     // Forces files to disk together (plataforma::empezarVolcado and
     // sincronizarVolcados): each file's writeback starts on threads of its

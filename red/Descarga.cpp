@@ -1,7 +1,7 @@
 #include "red/Descarga.h"
 #include "red/Red.h"
 #include "red/Copia.h"
-#include "red/Mensajes.h"
+#include "red/Fallos.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/ArchivosPropios.h"
 #include "plataforma/Suma.h"
@@ -11,17 +11,17 @@ namespace
 {
     using red::Fallo;
 
-    red::ResultadoDescarga falla (const juce::String& mensaje, Fallo fallo)
+    red::ResultadoDescarga falla (const red::Resultado& resultado, Fallo fallo)
     {
-        return { juce::Result::fail (mensaje), fallo, {} };
+        return { resultado, fallo, {} };
     }
 
     // The whole (necesarios bytes; more than that when masDe) does not fit
     // where destino is: the volume is named, never a folder of ours in it.
-    red::ResultadoDescarga sinEspacio (const juce::File& destino, juce::int64 necesarios, bool masDe)
+    red::ResultadoDescarga sinEspacio (const juce::File& destino, juce::int64 necesarios, bool masDe, juce::int64 faltan = 0)
     {
         const auto volumen = plataforma::volumenDe (destino.getParentDirectory());
-        return falla (mensajes::discoLlenoDescarga (volumen, necesarios, masDe), Fallo::discoLleno);
+        return falla (fallos::discoLleno (volumen, necesarios, masDe, faltan), Fallo::discoLleno);
     }
 
     // What is written, also given to a digest on its way.
@@ -59,7 +59,7 @@ namespace
     {
         // Refused before a byte is written when the server says it is too large.
         if (total > maximo)
-            return falla (mensajes::descargaDemasiadoGrande (direccion), Fallo::demasiadoGrande);
+            return falla (fallos::descargaDemasiadoGrande (direccion), Fallo::demasiadoGrande);
 
         // Nor is a byte written when the whole cannot fit: what is held goes.
         const auto entero = total >= 0 ? total : esperados;
@@ -67,14 +67,14 @@ namespace
         if (const auto libre = plataforma::espacioLibre (destino.getParentDirectory()); entero > 0 && libre >= 0 && libre < entero - desde)
         {
             destino.deleteFile();
-            return sinEspacio (destino, entero, false);
+            return sinEspacio (destino, entero, false, entero - desde - libre);
         }
 
         using Modo = plataforma::SalidaPropia::Modo;
         auto salida = std::make_unique<plataforma::SalidaPropia> (destino, desde == 0 ? Modo::nuevo : Modo::anadir);
 
         if (! salida->abierta() || salida->tamano() != desde)
-            return falla (mensajes::noSePuedeEscribir (destino), Fallo::noSePuedeEscribir);
+            return falla (fallos::noSePuedeEscribir (destino), Fallo::noSePuedeEscribir);
 
         std::function<void (juce::int64)> recibidos;
 
@@ -98,7 +98,7 @@ namespace
         const auto leidos = v.escritos;
 
         if (v.cancelado)
-            return falla (mensajes::cancelado(), Fallo::cancelado);
+            return falla (fallos::cancelado(), Fallo::cancelado);
 
         char otro = 0;
 
@@ -106,7 +106,7 @@ namespace
         {
             salida.reset();
             destino.deleteFile();
-            return falla (mensajes::descargaDemasiadoGrande (direccion), Fallo::demasiadoGrande);
+            return falla (fallos::descargaDemasiadoGrande (direccion), Fallo::demasiadoGrande);
         }
 
         // The file on disk must hold every byte read. A full volume gets its
@@ -117,7 +117,7 @@ namespace
             salida.reset();
 
             if (! lleno)
-                return falla (mensajes::noSePuedeEscribir (destino), Fallo::noSePuedeEscribir);
+                return falla (fallos::noSePuedeEscribir (destino), Fallo::noSePuedeEscribir);
 
             destino.deleteFile();
             return entero > 0 ? sinEspacio (destino, entero, false) : sinEspacio (destino, desde + v.leidos, true);
@@ -125,17 +125,17 @@ namespace
 
         // Too slow or too long: the server is as good as unreachable.
         if (flujo.vencido())
-            return flujo.lento() ? falla (mensajes::conexionLenta (direccion), Fallo::lenta)
-                                 : falla (mensajes::http (0, direccion), Fallo::red);
+            return flujo.lento() ? falla (fallos::conexionLenta (direccion), Fallo::lenta)
+                                 : falla (fallos::sinConexion (direccion), Fallo::red);
 
         // A body that stops short of its announced length, or a transfer that
         // broke off, is not a download: it must never reach the cache or the
         // unpacker. What arrived stays for a next try.
         if (red::incompleto (flujo, leidos) || (total >= 0 && desde + leidos != total))
-            return falla (mensajes::descargaIncompleta (direccion), Fallo::red);
+            return falla (fallos::descargaIncompleta (direccion), Fallo::red);
 
         if (salida->tamano() < 1)
-            return falla (mensajes::descargaVacia (direccion), Fallo::vacia);
+            return falla (fallos::descargaVacia (direccion), Fallo::vacia);
 
         red::ResultadoDescarga hecho;
 
@@ -157,17 +157,17 @@ namespace
     }
 }
 
-juce::Result descargar (const juce::URL& direccion,
-                        const juce::File& destino,
-                        const red::Control& control,
-                        juce::int64 esperados,
-                        const red::Limites& limites)
+red::Resultado descargar (const juce::URL& direccion,
+                          const juce::File& destino,
+                          const red::Control& control,
+                          juce::int64 esperados,
+                          const red::Limites& limites)
 {
     const auto textoDireccion = direccion.toString (false);
     auto flujo = red::abrir (direccion, control.cancelacion, limites);
 
     if (flujo.entrada == nullptr || (flujo.estado != 0 && flujo.estado != 200))
-        return juce::Result::fail (mensajes::http (flujo.estado, textoDireccion));
+        return fallos::http (flujo.estado, textoDireccion);
 
     const auto total = flujo.longitud > 0 ? flujo.longitud : -1;
     return recibir (flujo, destino, 0, total, esperados, maximoDe (limites), control, textoDireccion).resultado;
@@ -317,7 +317,7 @@ namespace red
                 auto flujo = abrir (direccion, control.cancelacion, limites, pedido);
 
                 if (flujo.entrada == nullptr)
-                    return falla (mensajes::http (flujo.estado, texto), flujo.vencido() ? Fallo::red : falloDeEstado (flujo.estado));
+                    return falla (fallos::http (flujo.estado, texto), flujo.vencido() ? Fallo::red : falloDeEstado (flujo.estado));
 
                 const auto rango = leerRango (cabecera (flujo, "Content-Range"));
                 juce::int64 desde = 0, total = flujo.longitud;
@@ -353,17 +353,17 @@ namespace red
                     if (const auto f = escribirValidador (parcial, texto, validadorDe (flujo)); f == Fallo::discoLleno)
                         return sinEspacio (parcial.datos, total >= 0 ? total : esperados, false);
                     else if (f != Fallo::ninguno)
-                        return falla (mensajes::noSePuedeEscribir (parcial.validador), f);
+                        return falla (fallos::noSePuedeEscribir (parcial.validador), f);
                 }
                 else
                 {
-                    return falla (mensajes::http (flujo.estado, texto), falloDeEstado (flujo.estado));
+                    return falla (fallos::http (flujo.estado, texto), falloDeEstado (flujo.estado));
                 }
 
                 return recibir (flujo, parcial.datos, desde, total, esperados, maximo, control, texto, conSuma);
             }
 
-            return falla (mensajes::descargaIncompleta (texto), Fallo::red);
+            return falla (fallos::descargaIncompleta (texto), Fallo::red);
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "red/Motivo.h"
 #include "red/Plazo.h"
 #include "red/Red.h"
 #include <functional>
@@ -18,11 +19,11 @@
 // destino's volume (known beforehand from its size, or found by a write the
 // volume refused) fails with mensajes::discoLlenoDescarga and leaves nothing
 // at destino. destino is made anew, never opened through a link at its name.
-juce::Result descargar (const juce::URL& direccion,
-                        const juce::File& destino,
-                        const red::Control& control = {},
-                        juce::int64 esperados = 0,
-                        const red::Limites& limites = {});
+red::Resultado descargar (const juce::URL& direccion,
+                          const juce::File& destino,
+                          const red::Control& control = {},
+                          juce::int64 esperados = 0,
+                          const red::Limites& limites = {});
 
 namespace red
 {
@@ -58,7 +59,7 @@ namespace red
     // What became of a download that can go on.
     struct ResultadoDescarga
     {
-        juce::Result resultado = juce::Result::ok();
+        red::Resultado resultado = juce::Result::ok();
         Fallo fallo = Fallo::ninguno;
 
         // The failure was the connection's: another try may go through, and

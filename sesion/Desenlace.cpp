@@ -56,6 +56,7 @@ namespace sesion
         {
             d.tipo = Tipo::fallo;
             d.detalle = r.resultado.getErrorMessage();
+            d.motivo = r.resultado.motivo();
         }
         else if (! r.retenidos.isEmpty())
         {
@@ -73,6 +74,7 @@ namespace sesion
         {
             d.tipo = Tipo::entradaRechazada;
             d.detalle = r.rechazo.getErrorMessage();
+            d.motivo = r.rechazo.motivo();
         }
         else
         {
@@ -95,6 +97,7 @@ namespace sesion
         {
             d.tipo = Tipo::fallo;
             d.detalle = r.resultado.getErrorMessage();
+            d.motivo = r.resultado.motivo();
         }
         else
         {

@@ -36,13 +36,13 @@ namespace sesion
             // Installs.
             instalado,        // cantidad plugins put in place, nothing skipped
             retenidos,        // programas hold bundles of plugins, left as they were
-            entradaRechazada, // an entry refused before anything was fetched: detalle
+            entradaRechazada, // an entry refused before anything was fetched: detalle, motivo
 
             // The new manager.
             gestorCambiado, // the new manager runs: this program should end
 
             // Any job that changes what is installed.
-            fallo,            // the job's failure; detalle is the lower layers' own text
+            fallo,            // the job's failure: motivo; detalle is the lower layers' own text
             otraInstalacion,  // another job (here or in another instance) holds the install lock
             cerrojoImposible, // the install lock cannot be had at all: lugar
 
@@ -61,6 +61,7 @@ namespace sesion
         int cantidad = 0;
         juce::StringArray programas, plugins;
         juce::String detalle;
+        red::Motivo motivo; // why a job failed or an entry was refused; why a catalogue could not be read
         juce::String lugar; // the lock's place, or the file a refused check names
         // Formats an install removed because the new version has none (with instalado).
         juce::Array<instalacion::Retirado> retirados;

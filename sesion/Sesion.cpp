@@ -199,6 +199,7 @@ namespace sesion
             d.caduca = hecho.caduca;
             d.estadoHttp = hecho.estadoHttp;
             d.lugar = hecho.lugar;
+            d.motivo = hecho.motivo;
             return d;
         }
 

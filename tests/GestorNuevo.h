@@ -129,7 +129,7 @@ namespace prueba
             servidor.poner ("/descargas/Gestor.zip", Respuesta::datos (paquete));
         }
 
-        juce::Result actualizar (const juce::String& paquete = "Gestor.zip")
+        red::Resultado actualizar (const juce::String& paquete = "Gestor.zip")
         {
             return actualizarGestor (base, paquete, actualizacion, programa, claves.hex);
         }

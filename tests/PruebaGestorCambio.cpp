@@ -47,7 +47,7 @@ TEST_F (GestorNuevo, LoQueNoEsUnOldNuestroSeRespeta)
 TEST_F (GestorNuevo, SiElProgramaNoSePuedeApartarNadaCambia)
 {
     servir (zip (firmado (nuevo)));
-    juce::Result r = juce::Result::ok();
+    red::Resultado r;
 
     {
         prueba::Inmutable fija (programa.getParentDirectory());

@@ -53,7 +53,7 @@ namespace
             servidor.poner ("/" + p.archivo, Respuesta::datos (datos));
         }
 
-        juce::Result instalar (const juce::String& origen, std::function<bool()> seguir = {})
+        red::Resultado instalar (const juce::String& origen, std::function<bool()> seguir = {})
         {
             red::Control control;
             control.seguir = std::move (seguir);

@@ -65,7 +65,7 @@ namespace
     // copy staged, a second job replaces the same bundle from start to end.
     juce::File segundoBundle, destinoComun;
     bool dentro = false;
-    juce::Result resultadoSegundo = juce::Result::ok();
+    red::Resultado resultadoSegundo;
 
     void otroTrabajoEnMedio (const char* nombre)
     {
@@ -510,7 +510,7 @@ TEST_F (Reemplazo, UnCerrojoPartidoNoCambiaNada)
         const auto antesVst3 = contenido (vst3), antesAax = contenido (aax);
         const auto nuevoVst3 = bundleNuevo (origen, "Eco.vst3"), nuevoAax = bundleNuevo (origen, "Eco.aaxplugin");
 
-        juce::Result r = juce::Result::ok();
+        red::Resultado r;
         {
             plataforma::CerrojoInstalacion cerrojo;
             ASSERT_TRUE (cerrojo.tomado()) << c.que;

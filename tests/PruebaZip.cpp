@@ -27,7 +27,7 @@ namespace
             prueba::escribir (viejo.getChildFile ("Contents/x86_64-win/Eco.vst3"), "binario 1.0");
         }
 
-        juce::Result instalar()
+        red::Resultado instalar()
         {
             juce::Array<gestor::Plugin> lista;
             lista.add (p);

@@ -3,6 +3,7 @@
 #include "red/Texto.h"
 #include "gestor/Comprobacion.h"
 #include "gestor/Firmado.h"
+#include "sesion/Ajustes.h"
 #include "sesion/Desenlace.h"
 #include <atomic>
 
@@ -74,6 +75,11 @@ namespace textos
     // both languages).
     juce::String paso (const sesion::Paso& paso);
     juce::String desenlace (const sesion::Desenlace& desenlace);
+
+    // A failure's cause in plain words and the one thing to do about it, in
+    // the language given; empty for an outcome that is no failure. The
+    // status line's tooltip, and what the command line prints.
+    juce::String queHacer (const sesion::Desenlace& desenlace, sesion::Ajustes::Idioma idioma);
 
     // Capture mode's line on standard error when there is nothing to capture.
     juce::String sinCaptura (const juce::String& motivo);

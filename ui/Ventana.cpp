@@ -180,6 +180,12 @@ void Ventana::alternarIdioma()
     ajustes.idioma = esIngles() ? sesion::Ajustes::Idioma::en : sesion::Ajustes::Idioma::es;
     ajustes.guardar();
 
+    // The status line speaks the new language too.
+    if (estadoDesenlace)
+        estado = textos::desenlace (*estadoDesenlace);
+    else if (estadoPaso)
+        estado = textos::paso (*estadoPaso);
+
     refrescar();
 }
 
@@ -298,7 +304,17 @@ void Ventana::ponerEstado (const juce::String& mensaje, bool esError)
     estado = mensaje;
     estadoError = esError;
     estadoCerrojo = false;
+    estadoPaso.reset();
+    estadoDesenlace.reset();
     refrescar();
+}
+
+juce::String Ventana::getTooltip()
+{
+    if (! estadoDesenlace || ! getLocalBounds().removeFromBottom (diseno::altoPie).contains (getMouseXYRelative()))
+        return {};
+
+    return textos::queHacer (*estadoDesenlace, esIngles() ? sesion::Ajustes::Idioma::en : sesion::Ajustes::Idioma::es);
 }
 
 void Ventana::ocupacion (bool ocupado)
@@ -311,6 +327,7 @@ void Ventana::ocupacion (bool ocupado)
 void Ventana::paso (const sesion::Paso& p)
 {
     ponerEstado (textos::paso (p), false);
+    estadoPaso = p;
 }
 
 void Ventana::progreso (double parte)
@@ -367,6 +384,7 @@ void Ventana::terminado (const sesion::Desenlace& d)
 
     ponerEstado (textos::desenlace (d), d.esError());
     estadoCerrojo = d.tipo == Tipo::otraInstalacion;
+    estadoDesenlace = d;
 
     if (captura == juce::File())
         return;

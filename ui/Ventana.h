@@ -13,6 +13,7 @@
 // tells it and hands it the user's clicks; the work, the busy state and the
 // outcomes are the session's. Message thread only.
 class Ventana : public juce::Component,
+                public juce::TooltipClient,
                 private sesion::Oyente
 {
 public:
@@ -58,6 +59,9 @@ public:
 
     // The status line's text and colour.
     void ponerEstado (const juce::String& mensaje, bool esError);
+
+    // Over the status line: what to do about the failure it shows.
+    juce::String getTooltip() override;
 
     juce::TextButton botonComprobar, botonActualizarTodo, botonIdioma, botonGestorNuevo;
     juce::Viewport vista;
@@ -117,6 +121,10 @@ private:
 
     // The status line shows that another job held the install lock.
     bool estadoCerrojo = false;
+
+    // What the status line tells, to build it again in the other language.
+    std::optional<sesion::Paso> estadoPaso;
+    std::optional<sesion::Desenlace> estadoDesenlace;
 
     std::unique_ptr<sesion::Sesion> trabajo;
     juce::Component::SafePointer<Ventana> seguro { this };

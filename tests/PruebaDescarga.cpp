@@ -38,8 +38,10 @@ TEST_F (Descargas, CopiaElCuerpoEntero)
     EXPECT_EQ (leido, datos);
 }
 
-TEST_F (Descargas, FallosConSusMensajes)
+TEST_F (Descargas, FallosConSusMensajesYSusCausas)
 {
+    using Causa = red::Motivo::Causa;
+
     servidor.poner ("/vacio", Respuesta::texto (""));
     auto cortado = Respuesta::datos (bytesDePrueba (5000));
     cortado.longitudAnunciada = 100000;
@@ -50,6 +52,9 @@ TEST_F (Descargas, FallosConSusMensajes)
     const auto dir404 = servidor.direccion ("/falta");
     auto r = descargar (juce::URL (dir404), destino, {});
     EXPECT_EQ (r.getErrorMessage(), "HTTP 404: " + dir404);
+    EXPECT_EQ (r.causa(), Causa::sinPaquete);
+    EXPECT_EQ (r.motivo().direccion, dir404);
+    EXPECT_EQ (r.motivo().estadoHttp, 404);
     EXPECT_EQ (destino.loadFileAsString(), "previo") << "an HTTP failure leaves the target alone";
 
     const auto dirVacio = servidor.direccion ("/vacio");
@@ -57,10 +62,12 @@ TEST_F (Descargas, FallosConSusMensajes)
     EXPECT_EQ (r.getErrorMessage(), juce::String (juce::CharPointer_UTF8 ("Descarga vac\xc3\xad" "a: ")) + dirVacio);
     EXPECT_TRUE (destino.existsAsFile());
     EXPECT_EQ (destino.getSize(), 0);
+    EXPECT_EQ (r.causa(), Causa::descargaVacia);
 
     const auto dirCortado = servidor.direccion ("/cortado");
     r = descargar (juce::URL (dirCortado), destino, {});
     EXPECT_EQ (r.getErrorMessage(), "Descarga incompleta: " + dirCortado);
+    EXPECT_EQ (r.causa(), Causa::sinConexion);
 
     // A port nobody listens on: no HTTP exchange at all.
     juce::StreamingSocket cerrado;
@@ -69,11 +76,15 @@ TEST_F (Descargas, FallosConSusMensajes)
     cerrado.close();
     r = descargar (juce::URL (dirCerrada), destino, {});
     EXPECT_EQ (r.getErrorMessage(), "HTTP 0: " + dirCerrada);
+    EXPECT_EQ (r.causa(), Causa::sinConexion) << "no answer is a server out of reach, not an HTTP status";
+    EXPECT_EQ (r.motivo().direccion, dirCerrada);
 
     servidor.poner ("/ok", Respuesta::texto ("hola"));
     const auto sinCarpeta = t / "no/existe/archivo";
     r = descargar (juce::URL (servidor.direccion ("/ok")), sinCarpeta, {});
     EXPECT_EQ (r.getErrorMessage(), "No se puede escribir " + sinCarpeta.getFullPathName());
+    EXPECT_EQ (r.causa(), Causa::noSePuedeEscribir);
+    EXPECT_EQ (r.motivo().archivo, sinCarpeta);
 }
 
 // A download with a byte ceiling: a server that announces more is refused
@@ -179,7 +190,7 @@ TEST_F (Descargas, UnServidorQueSeDetieneSeCancelaDesdeOtroHilo)
     servidor.poner ("/parado", parado);
 
     red::Cancelacion cancelacion;
-    juce::Result resultado = juce::Result::ok();
+    red::Resultado resultado;
     std::atomic<bool> hecho { false };
 
     std::thread hilo ([&]

@@ -20,7 +20,7 @@ namespace instalacion
     struct DestinoVuelta
     {
         juce::String version;
-        std::optional<Guardado> guardado;        // kept here
+        std::optional<Guardado> guardado;         // kept here
         std::optional<gestor::Anterior> anterior; // else listed in the catalogue
     };
 

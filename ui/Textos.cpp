@@ -198,7 +198,7 @@ namespace textos
 
     juce::String sinAnterior (const juce::String& plugin)
     {
-        return texto (plugin + utf8 (" no tiene una versiÃ³n anterior a la que volver."),
+        return texto (plugin + utf8 (" no tiene una versi\xc3\xb3n anterior a la que volver."),
                       plugin + " has no earlier version to go back to.");
     }
 

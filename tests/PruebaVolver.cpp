@@ -3,6 +3,7 @@
 #include "install/Instalacion.h"
 #include "install/Vuelta.h"
 #include "install/Reemplazo.h"
+#include "install/Reparacion.h"
 #include "gestor/Analisis.h"
 #include "plataforma/ArchivosPropios.h"
 #include "publicar/Publicar.h"
@@ -383,13 +384,13 @@ TEST_F (Volver, MuertoEnCadaPasoQuedaUnaVersionEntera)
     ASSERT_TRUE (programaAyudante().existsAsFile());
 
     const auto viejo = plugin();
-    const juce::StringArray instalar { "instalar", paquetes.getFullPathName(), "Eco-2.0.zip", "eco", s.vst3.getFullPathName(), s.aax.getFullPathName() };
     const juce::StringArray volverOrden { "volver", "eco", s.vst3.getFullPathName(), s.aax.getFullPathName() };
 
+    // The update is made here: only going back runs in the process that dies.
     const auto preparar = [&] {
         empezar();
-        const auto r = ejecutar (instalar);
-        EXPECT_EQ (r.ultima(), "ok");
+        plataforma::CerrojoInstalacion cerrojo;
+        EXPECT_TRUE (actualizar().wasOk());
     };
 
     preparar();
@@ -410,12 +411,11 @@ TEST_F (Volver, MuertoEnCadaPasoQuedaUnaVersionEntera)
         const auto muerta = muertoEn (n, volverOrden);
         ASSERT_EQ (muerta.pasos(), n);
 
-        Salida reparada;
+        // The next start's repair; a killed process's lock may be dropped a
+        // moment after it ends (wine).
         EXPECT_TRUE (prueba::esperar ([&] {
-            reparada = ejecutar ({ "recuperar", s.vst3.getFullPathName(), s.aax.getFullPathName() });
-            return reparada.ultima() != "ocupado";
+            return repararAlEmpezar (s.vst3, s.aax, s.carpeta / "tmp", s.carpeta / "programa");
         }));
-        EXPECT_EQ (reparada.ultima(), "ok");
 
         const auto ahora = plugin();
         EXPECT_TRUE (ahora == viejo || ahora == nuevo) << ahora;

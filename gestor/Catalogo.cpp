@@ -21,7 +21,7 @@ namespace gestor
                 id { "id" }, nombre { "nombre" }, descripcion { "descripcion" },
                 es { "es" }, en { "en" }, color { "color" }, imagen { "imagen" },
                 gratis { "gratis" }, bundle { "bundle" }, bytes { "bytes" },
-                novedades { "novedades" };
+                novedades { "novedades" }, anteriores { "anteriores" };
         };
 
         juce::String textoDe (const juce::var& v)
@@ -97,6 +97,22 @@ namespace gestor
             p.sha256        = sumaDe (entrada, k.sha256);
             p.bytes         = esCompuesto (tamano) ? 0 : static_cast<juce::int64> (tamano);
             // clang-format on
+
+            if (const auto& previas = entrada[k.anteriores]; previas.isArray())
+            {
+                for (const auto& a : *previas.getArray())
+                {
+                    if (p.anteriores.size() >= anterioresMaximas)
+                        break;
+
+                    if (a.getDynamicObject() == nullptr)
+                        continue;
+
+                    const auto& n = a[k.bytes];
+                    p.anteriores.add ({ textoDe (a[k.version]), textoDe (a[k.archivo]), sumaDe (a, k.sha256),
+                                        esCompuesto (n) ? 0 : static_cast<juce::int64> (n) });
+                }
+            }
 
             const auto& notas = elemento[k.novedades];
 

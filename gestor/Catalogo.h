@@ -17,6 +17,20 @@ namespace gestor
         juce::String en;
     };
 
+    // An earlier version of a plugin that the catalogue still offers, for
+    // going back when none is kept on this machine: its package as the
+    // current one's ("version", "archivo", "sha256", "bytes").
+    struct Anterior
+    {
+        juce::String version;
+        juce::String archivo;
+        juce::String sha256;
+        juce::int64 bytes = 0;
+    };
+
+    // How many earlier versions of one plugin are read: the rest are left out.
+    inline constexpr int anterioresMaximas = 16;
+
     // One plugin of the catalogue, with the version found installed here.
     struct Plugin
     {
@@ -34,6 +48,10 @@ namespace gestor
         juce::int64 bytes = 0;
         juce::Array<Novedad> novedades;
         juce::String sha256; // the package's SHA-256 (64 hex digits); empty: not given; anything else never matches
+
+        // The system entry's "anteriores", in document order (at most
+        // anterioresMaximas). Only the user's own act installs one of them.
+        juce::Array<Anterior> anteriores;
     };
 
     // The whole catalogue for one operating system, plus the manager's own entry.

@@ -59,14 +59,29 @@ namespace instalacion
             return traslados;
         }
 
-        red::Resultado reemplazar (const juce::Array<Traslado>& traslados)
+        red::Resultado reemplazar (const juce::Array<Traslado>& traslados, const Conservar& conservar = {})
         {
             for (const auto& t : traslados)
                 if (! t.retirar)
                     t.destino.getParentDirectory().createDirectory();
 
             // All bundles of the package, the plugin's every format, change together.
-            return reemplazarBundles (traslados);
+            return reemplazarBundles (traslados, conservar);
+        }
+
+        // The version installed now, as detection reads it: what a
+        // replacement keeps. Nothing when none can be read.
+        Conservar loQueSeReemplaza (const gestor::Plugin& plugin, const gestor::CarpetasPlugins& carpetas)
+        {
+            gestor::Catalogo uno;
+            uno.plugins.add (plugin);
+            uno.detectarInstaladas (carpetas.vst3, carpetas.aax);
+            const auto version = uno.plugins.getReference (0).versionInstalada;
+
+            if (version.isEmpty() || version == "?")
+                return {};
+
+            return { plugin.id, version };
         }
 
         // The places of a plugin's formats, as the catalogue names its bundle.
@@ -140,7 +155,7 @@ namespace instalacion
             }
         }
 
-        hecho.resultado = reemplazar (traslados);
+        hecho.resultado = reemplazar (traslados, loQueSeReemplaza (plugin, carpetas));
 
         if (hecho.resultado.failed())
             hecho.retirados.clear();

@@ -1,4 +1,5 @@
 #include "install/Reemplazo.h"
+#include "install/Guardados.h"
 #include "install/Pasos.h"
 #include "install/Tiempos.h"
 #include "gestor/NombreArchivo.h"
@@ -311,6 +312,33 @@ namespace instalacion
             const tiempos::Tramo tramo (tiempos::Paso::limpieza);
             c.sincronizar();
 
+            // The old version is kept instead, when the change said so; until
+            // its folder is sealed it does not count, and a repair picks the
+            // keeping up where it stopped.
+            bool guardado = false;
+
+            if (const auto carpeta = guardadoDelCambio (c.id); carpeta != juce::File())
+            {
+                bool todo = true;
+
+                for (const auto& e : c.entradas)
+                {
+                    if (! c.viejo (e).exists())
+                        continue;
+
+                    todo = guardarBundle (c.viejo (e), carpeta, e.destino.getFileName()) && todo;
+                    pasos::paso ("viejo guardado");
+                }
+
+                plataforma::sincronizarCarpeta (carpeta);
+                guardado = todo && tieneBundles (carpeta) && (estaSellado (carpeta) || sellarGuardado (carpeta));
+
+                if (guardado)
+                    pasos::paso ("guardado sellado");
+                else
+                    descartarGuardado (carpeta);
+            }
+
             for (const auto& e : c.entradas)
                 borrar (c.viejo (e));
 
@@ -318,6 +346,9 @@ namespace instalacion
 
             diario.deleteFile();
             c.sincronizar();
+
+            if (guardado)
+                recortarGuardados();
         }
 
         // A journal found at start: a swap that had begun is finished, one that
@@ -325,9 +356,12 @@ namespace instalacion
         // stay for a later run.
         bool aplicarDiario (const juce::File& diario, const Cambio& c)
         {
-            const bool empezado = std::any_of (c.entradas.begin(), c.entradas.end(), [&] (const Entrada& e) {
-                return c.viejo (e).exists() || (! e.habia && e.destino.exists() && ! c.nuevo (e).exists());
-            });
+            // Old bundles already moved into the store: the swap was complete.
+            const auto carpeta = guardadoDelCambio (c.id);
+            const bool empezado = (carpeta != juce::File() && tieneBundles (carpeta))
+                                  || std::any_of (c.entradas.begin(), c.entradas.end(), [&] (const Entrada& e) {
+                                         return c.viejo (e).exists() || (! e.habia && e.destino.exists() && ! c.nuevo (e).exists());
+                                     });
 
             if (empezado && avanzar (c).fallo < 0)
             {
@@ -392,7 +426,7 @@ namespace instalacion
         }
     }
 
-    red::Resultado reemplazarBundles (const juce::Array<Traslado>& traslados)
+    red::Resultado reemplazarBundles (const juce::Array<Traslado>& traslados, const Conservar& conservar)
     {
         Cambio c;
         c.id = plataforma::identificadorUnico();
@@ -419,12 +453,27 @@ namespace instalacion
         if (auto r = preparar (aplicables, c); r.failed())
             return r;
 
+        // Where the old version will be kept, made before the journal names the
+        // change: a kill before then leaves a folder that the repair removes.
+        if (conservar.id.isNotEmpty()
+            && std::any_of (c.entradas.begin(), c.entradas.end(), [] (const Entrada& e) { return e.habia; }))
+        {
+            preverGuardado (conservar.id, conservar.version, c.id);
+            pasos::paso ("guardado previsto");
+        }
+
         const auto diario = hermano (c.entradas.getFirst().destino, "diario", c.id);
         std::optional<tiempos::Tramo> tramo (std::in_place, tiempos::Paso::cambio);
+
+        const auto sinGuardar = [&c] {
+            if (const auto carpeta = guardadoDelCambio (c.id); carpeta != juce::File() && ! estaSellado (carpeta))
+                descartarGuardado (carpeta);
+        };
 
         if (! escribirDiario (diario, c))
         {
             retroceder (c);
+            sinGuardar();
             return fallos::noSePuedeCopiar (c.entradas.getFirst().destino);
         }
 
@@ -438,6 +487,7 @@ namespace instalacion
             {
                 diario.deleteFile();
                 c.sincronizar();
+                sinGuardar();
             }
 
             return fallos::cerrojoPerdido (plataforma::lugarDelCerrojo());
@@ -453,6 +503,7 @@ namespace instalacion
             {
                 diario.deleteFile();
                 c.sincronizar();
+                sinGuardar();
             }
 
             return a.alApartar ? fallos::noSePuedeReemplazar (destino) : fallos::noSePuedeCopiar (destino);
@@ -546,6 +597,9 @@ namespace instalacion
             if (carpeta.isDirectory())
                 plataforma::sincronizarCarpeta (carpeta);
         }
+
+        // Keepings whose change is over without a sealed copy.
+        limpiarGuardados (pendientes);
 
         // Nothing in an unpacking folder is installed; the lock says its job is dead.
         const auto padre = carpetaVST3.getParentDirectory();

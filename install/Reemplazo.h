@@ -39,13 +39,25 @@ namespace instalacion
         bool retirar = false;
     };
 
+    // The version a change replaces, to be kept (install/Guardados.h) rather
+    // than deleted once the change is complete: the plugin's id and the
+    // version installed. Empty: nothing is kept.
+    struct Conservar
+    {
+        juce::String id;
+        juce::String version;
+    };
+
     // Puts every bundle in its place and takes every retired one away, or does
-    // neither. Fails with "No se puede reemplazar "
+    // neither. With conservar, the old bundles (retired ones included) are
+    // moved into the store of kept versions under the change's journal: a
+    // kill at any step leaves them either whole and sealed there or not
+    // counted at all. Fails with "No se puede reemplazar "
     // when an old bundle cannot be set aside (a host holds it), "No se puede
     // copiar en " otherwise, naming the destination that failed; after a failure
     // every old bundle is in place and nothing is left beside them. Two
     // destinations must not be the same folder.
-    red::Resultado reemplazarBundles (const juce::Array<Traslado>& traslados);
+    red::Resultado reemplazarBundles (const juce::Array<Traslado>& traslados, const Conservar& conservar = {});
 
     // One bundle alone.
     red::Resultado reemplazarBundle (const juce::File& bundle, const juce::File& destino, bool mover = false);

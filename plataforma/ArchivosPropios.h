@@ -13,6 +13,12 @@ namespace plataforma
     // ("ProgramData/Vorquelindra"), never a folder of a user's own.
     juce::File carpetaDescargas();
 
+    // Where installs keep the versions they replaced: "anteriores" beside
+    // carpetaDescargas, outside every folder a host scans for plugins, on the
+    // plugin folders' volume where the system puts both there (so keeping a
+    // bundle is a rename). Made and trusted as prepararCarpetaPropia says.
+    juce::File carpetaAnteriores();
+
     // Makes carpeta when it is missing, and the folders above it, and says
     // whether files of ours may be kept in it: a real folder, not a link nor
     // a Windows reparse point, owned by this account (Windows: or the

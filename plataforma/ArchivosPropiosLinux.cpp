@@ -63,6 +63,11 @@ namespace plataforma
         return juce::File (lugarDelCerrojo()).getParentDirectory().getChildFile ("descargas");
     }
 
+    juce::File carpetaAnteriores()
+    {
+        return carpetaDescargas().getSiblingFile ("anteriores");
+    }
+
     bool prepararCarpetaPropia (const juce::File& carpeta)
     {
         // Missing folders above it are made with an explicit mode, so that a

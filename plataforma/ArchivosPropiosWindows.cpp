@@ -91,6 +91,11 @@ namespace plataforma
         return archivoSerieCatalogo().getParentDirectory().getChildFile ("descargas");
     }
 
+    juce::File carpetaAnteriores()
+    {
+        return carpetaDescargas().getSiblingFile ("anteriores");
+    }
+
     bool prepararCarpetaPropia (const juce::File& carpeta)
     {
         const Cuentas cuentas;

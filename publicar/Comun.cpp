@@ -77,7 +77,15 @@ namespace publicar
             if (auto* objeto = sistemas.getDynamicObject())
                 for (const auto& miembro : objeto->getProperties())
                     if (auto* entrada = miembro.value.getDynamicObject())
-                        lista.add ({ nombre, miembro.name.toString(), entrada, plugin });
+                    {
+                        lista.add ({ nombre, miembro.name.toString(), entrada, plugin, {} });
+
+                        if (const auto* previas = miembro.value["anteriores"].getArray(); previas != nullptr && ! plugin.isVoid())
+                            for (int j = 0; j < previas->size(); ++j)
+                                if (auto* previa = previas->getReference (j).getDynamicObject())
+                                    lista.add ({ nombre, miembro.name.toString() + ", anteriores[" + juce::String (j) + "]",
+                                                 previa, plugin, miembro.value });
+                    }
         };
 
         anadir ("gestor", documento["gestor"]["sistemas"], {});

@@ -22,16 +22,19 @@ namespace publicar
     // new one: written beside it as <name>.nuevo-<id>, forced to disk, renamed.
     bool escribirSeguro (const juce::File& archivo, const juce::MemoryBlock& datos);
 
-    // One package entry: a member of "sistemas" of the manager or of a plugin.
+    // One package entry: a member of "sistemas" of the manager or of a
+    // plugin, or an element of such a member's "anteriores".
     struct Entrada
     {
         juce::String nombre;  // "gestor", or "plugins[i]" and the plugin's id
-        juce::String sistema; // the member's name ("Windows")
+        juce::String sistema; // the member's name ("Windows"), and "anteriores[j]" for an earlier version
         juce::DynamicObject::Ptr objeto;
-        juce::var plugin; // the plugin's element; void for the manager
+        juce::var plugin;        // the plugin's element; void for the manager
+        juce::var sistemaActual; // for an earlier version, the system entry that lists it; else void
     };
 
-    // Every package entry of the document, the manager's first.
+    // Every package entry of the document, the manager's first; each
+    // plugin's earlier versions right after its system entry.
     juce::Array<Entrada> entradas (const juce::var& documento);
 
     // The package an entry names inside paquetes; void when it names none.

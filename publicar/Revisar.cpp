@@ -137,6 +137,44 @@ namespace publicar
                 exigir (windows["bundle"].isString() && gestor::esNombreSimple (windows["bundle"].toString() + ".vst3"), aqui,
                         "\"bundle\" must be a plain file name without .vst3");
                 paquete (windows, aqui);
+                anteriores (windows, aqui);
+            }
+
+            // Earlier versions, each a package as the current one is, and
+            // each below it: going back never goes up.
+            void anteriores (const juce::var& windows, const juce::String& donde)
+            {
+                const auto previas = windows["anteriores"];
+
+                if (previas.isVoid())
+                    return;
+
+                exigir (previas.isArray(), donde, "\"anteriores\" must be a list");
+
+                if (const auto* lista = previas.getArray())
+                {
+                    exigir (lista->size() <= gestor::anterioresMaximas, donde,
+                            "\"anteriores\" lists more than " + juce::String (gestor::anterioresMaximas) + " versions; the program reads the first "
+                                + juce::String (gestor::anterioresMaximas));
+
+                    for (int j = 0; j < lista->size(); ++j)
+                    {
+                        const auto& a = lista->getReference (j);
+                        const auto aqui = donde + ", anteriores[" + juce::String (j) + "]";
+
+                        if (! a.isObject())
+                        {
+                            faltas.add (aqui + ": must be an object");
+                            continue;
+                        }
+
+                        exigir (esVersion (a["version"]), aqui, "\"version\" must be numbers between dots");
+                        exigir (! esVersion (a["version"]) || ! esVersion (windows["version"])
+                                    || gestor::compararVersiones (a["version"].toString(), windows["version"].toString()) < 0,
+                                aqui, "\"version\" " + a["version"].toString() + " is not below the current " + windows["version"].toString());
+                        paquete (a, aqui);
+                    }
+                }
             }
 
             void documento (const juce::var& d, juce::Time ahora)
@@ -220,7 +258,8 @@ namespace publicar
             const auto donde = paquete.getFileName();
             const auto id = e.plugin["id"].toString();
             const auto version = e.objeto->getProperty ("version").toString();
-            const auto bundle = e.objeto->getProperty ("bundle").toString() + ".vst3";
+            // An earlier version installs under its current entry's bundle name.
+            const auto bundle = (e.sistemaActual.isVoid() ? e.objeto->getProperty ("bundle") : e.sistemaActual["bundle"]).toString() + ".vst3";
 
             if (! gestor::esNombreSimple (id))
                 return; // reported with the shape
@@ -307,7 +346,7 @@ namespace publicar
                 faltas.add (archivo + ": " + juce::String (paquete.getSize()) + " bytes, not the catalogue's "
                             + e.objeto->getProperty ("bytes").toString());
 
-            if (e.sistema == "Windows" && ! e.plugin.isVoid())
+            if (e.sistema.upToFirstOccurrenceOf (",", false, false) == "Windows" && ! e.plugin.isVoid())
                 probarInstalacion (e, paquete, faltas);
         }
 

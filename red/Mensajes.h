@@ -32,6 +32,8 @@ namespace mensajes
     inline juce::String fueraDelDestino (const juce::String& ruta)        { return "Entry " + ruta + " is outside the target directory"; }
     inline juce::String noSeEscribeDestino (const juce::File& f)          { return "Failed to write to target file: " + f.getFullPathName(); }
     inline juce::String noSeCreaCarpetaDestino (const juce::File& f)      { return "Failed to create target folder: " + f.getFullPathName(); }
+    inline juce::String guardadoAlterado (const juce::String& plugin, const juce::String& version) { return "La copia guardada de " + plugin + " " + version + utf8 (" ha cambiado en el disco desde que se guard\xc3\xb3; no se ha usado y se ha quitado"); }
+    inline juce::String sinVersionAnterior (const juce::String& plugin)  { return plugin + utf8 (" no tiene versi\xc3\xb3n anterior guardada ni en el cat\xc3\xa1logo"); }
     inline juce::String cerrojoPerdido (const juce::String& donde)        { return utf8 ("El cerrojo de instalaci\xc3\xb3n ya no est\xc3\xa1 en su sitio (") + donde + utf8 ("): no se cambi\xc3\xb3 nada"); }
 
     // Replacing the manager with a new one.

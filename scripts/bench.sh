@@ -5,11 +5,11 @@
 # figure in bench/, listed in the table of bench/main.cpp.
 # Usage: bench.sh [FIGURE or GROUP ...]   (none: all)
 #   instalacion comprobacion arranque fotos fluidez reconstruccion reposo memoria catalogo
-#   reanudacion local
+#   reanudacion local volver
 #   ventana = arranque fotos fluidez reconstruccion reposo; descargas = reanudacion local
 # Rounds: RONDAS_INSTALACION (5), RONDAS_COMPROBACION (41), RONDAS_VENTANA (9;
 # fotos and fluidez take a third), RONDAS_MEMORIA (5 starts each way),
-# RONDAS_CATALOGO (3), RONDAS_REANUDACION (3), RONDAS_LOCAL (3). Idle CPU is
+# RONDAS_CATALOGO (3), RONDAS_REANUDACION (3), RONDAS_LOCAL (3), RONDAS_VOLVER (3). Idle CPU is
 # measured over SEGUNDOS_REPOSO seconds (10),
 # in RONDAS_REPOSO (5) runs with both windows open at once.
 set -euo pipefail

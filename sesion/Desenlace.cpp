@@ -11,7 +11,12 @@ namespace sesion
             case Tipo::gestorCambiado:
             case Tipo::releido:
             case Tipo::hecho:
+            case Tipo::vuelto:
                 return false;
+
+            case Tipo::guardadoAlterado:
+            case Tipo::sinAnterior:
+            case Tipo::vueltaFallida:
 
             case Tipo::catalogoRechazado:
             case Tipo::retenidos:
@@ -102,6 +107,42 @@ namespace sesion
         else
         {
             d.tipo = Tipo::gestorCambiado;
+        }
+
+        return d;
+    }
+
+    Desenlace Desenlace::deVuelta (const instalacion::ResultadoVuelta& r)
+    {
+        if (r.cerrojo != plataforma::Cerrojo::tomado)
+            return sinCerrojo (r.cerrojo);
+
+        Desenlace d;
+        d.nombre = r.nombre;
+        d.version = r.version;
+
+        if (r.retenido)
+        {
+            d.tipo = Tipo::retenidos;
+            d.plugins.add (r.retenido->plugin);
+            d.programas = r.retenido->programas;
+        }
+        else if (r.sinAnterior)
+        {
+            d.tipo = Tipo::sinAnterior;
+        }
+        else if (r.alterado)
+        {
+            d.tipo = Tipo::guardadoAlterado;
+        }
+        else if (r.resultado.failed())
+        {
+            d.tipo = Tipo::vueltaFallida;
+            d.detalle = r.resultado.getErrorMessage();
+        }
+        else
+        {
+            d.tipo = Tipo::vuelto;
         }
 
         return d;

@@ -2,6 +2,7 @@
 
 #include "gestor/Firmado.h"
 #include "install/Trabajos.h"
+#include "install/Vuelta.h"
 #include <juce_core/juce_core.h>
 
 namespace sesion
@@ -38,6 +39,12 @@ namespace sesion
             retenidos,        // programas hold bundles of plugins, left as they were
             entradaRechazada, // an entry refused before anything was fetched: detalle, motivo
 
+            // Going back.
+            vuelto,           // nombre is back at version
+            guardadoAlterado, // the kept copy of nombre version changed on disk: refused, nothing swapped
+            sinAnterior,      // nombre has no earlier version kept or listed: nothing changed
+            vueltaFallida,    // going back to nombre version failed: detalle is the cause
+
             // The new manager.
             gestorCambiado, // the new manager runs: this program should end
 
@@ -65,6 +72,8 @@ namespace sesion
         juce::String lugar; // the lock's place, or the file a refused check names
         // Formats an install removed because the new version has none (with instalado).
         juce::Array<instalacion::Retirado> retirados;
+        // The plugin a going back is about, and its version.
+        juce::String nombre, version;
 
         // Whether the outcome is a failure (the status line shows it in red).
         bool esError() const noexcept;
@@ -74,6 +83,9 @@ namespace sesion
 
         // The outcome of a new-manager job.
         static Desenlace deGestor (const instalacion::ResultadoGestor& r);
+
+        // The outcome of a going-back job.
+        static Desenlace deVuelta (const instalacion::ResultadoVuelta& r);
 
         // A job refused for want of the install lock.
         static Desenlace sinCerrojo (plataforma::Cerrojo cerrojo);

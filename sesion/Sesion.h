@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace sesion
@@ -56,6 +57,12 @@ namespace sesion
         // Fetches, checks and starts the new manager the catalogue offers;
         // once it runs, the outcome is Desenlace::Tipo::gestorCambiado.
         Admision gestorNuevo();
+
+        // The version a plugin can go back to: kept on this machine, else listed in the catalogue.
+        std::optional<juce::String> anterior (const juce::String& id) const;
+
+        // Puts the plugin back at that version (the user's own act), then holds it there.
+        Admision volver (const juce::String& id);
 
         // Any job on the worker; it ends as Desenlace::Tipo::hecho.
         Admision lanzar (std::function<void()> trabajo);
@@ -114,6 +121,10 @@ namespace sesion
         Desenlace trabajoComprobar (std::optional<gestor::Catalogo>& nuevo);
 
         void timerCallback() override;
+
+        // Worker: after going back, the plugin is held at that version, or
+        // the next update of everything would undo it.
+        void mantenerTrasVolver (const juce::String& id, const juce::String& version);
 
         const Fuentes origen;
         gestor::Catalogo actual;

@@ -11,6 +11,7 @@
 //   ayudante_instalar instalar <packages folder> <zip name> <id> <vst3> <aax> [sha256] [bundle]
 //     (the catalogue's bundle name; Eco when not given)
 //   ayudante_instalar recuperar <vst3> <aax>     (what a window does at its start)
+//   ayudante_instalar volver <id> <vst3> <aax>    (back to the kept version; bundle Eco)
 //   ayudante_instalar actualizar <base> <package> <update folder> <program> <key>
 //   ayudante_instalar colocar <program> <installed copy> <menu shortcut> <desktop shortcut>
 //   ayudante_instalar reparar <program> <installed copy>
@@ -20,6 +21,7 @@
 #include "install/Pasos.h"
 #include "install/Reemplazo.h"
 #include "install/Reparacion.h"
+#include "install/Vuelta.h"
 #include "plataforma/Plataforma.h"
 #include <juce_events/juce_events.h>
 #include <cstdio>
@@ -151,6 +153,24 @@ int main (int argc, char** argv)
         const auto r = actualizarGestor (args[1], args[2], juce::File (args[3]), juce::File (args[4]), args[5]);
         decir (r.wasOk() ? "ok" : r.getErrorMessage());
         return r.wasOk() ? 0 : 1;
+    }
+
+    if (args[0] == "volver" && args.size() == 4)
+    {
+        const gestor::CarpetasPlugins carpetas { juce::File (args[2]), juce::File (args[3]) };
+        recuperarInstalacion (carpetas.vst3, carpetas.aax);
+
+        gestor::Plugin p;
+        p.id = args[1];
+        p.nombre = p.id;
+        p.bundle = "Eco";
+        gestor::Catalogo catalogo;
+        catalogo.plugins.add (p);
+
+        // No download base: a kept copy needs none.
+        const auto r = volverPlugin (catalogo, p, {}, carpetas, juce::File::getSpecialLocation (juce::File::tempDirectory), {});
+        decir (r.resultado.wasOk() ? "ok" : r.resultado.getErrorMessage());
+        return r.resultado.wasOk() ? 0 : 1;
     }
 
     if (args[0] != "instalar" || (args.size() < 6 || args.size() > 8))

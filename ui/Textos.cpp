@@ -185,6 +185,28 @@ namespace textos
                       "Cannot create the install lock " + donde);
     }
 
+    juce::String vuelto (const juce::String& plugin, const juce::String& version)
+    {
+        return texto (plugin + " vuelve a " + version + ".", "Back to " + plugin + " " + version + ".");
+    }
+
+    juce::String guardadoAlterado (const juce::String& plugin, const juce::String& version)
+    {
+        return texto ("La copia guardada de " + plugin + " " + version + utf8 (" ha cambiado en el disco: no se ha usado y se ha quitado. No se ha cambiado nada."),
+                      "The kept copy of " + plugin + " " + version + " has changed on disk: it was not used and was removed. Nothing was changed.");
+    }
+
+    juce::String sinAnterior (const juce::String& plugin)
+    {
+        return texto (plugin + utf8 (" no tiene una versi\xc3\xb3n anterior a la que volver."),
+                      plugin + " has no earlier version to go back to.");
+    }
+
+    juce::String vueltaFallida (const juce::String& plugin, const juce::String& version, const juce::String& causa)
+    {
+        return texto ("No se pudo volver a " + plugin + " " + version + ": ", "Could not go back to " + plugin + " " + version + ": ") + causa;
+    }
+
     juce::String botonInstalar (const juce::String& version) { return texto ("INSTALAR ", "INSTALL ") + version; }
     juce::String botonActualizar (const juce::String& version) { return texto ("ACTUALIZAR A ", "UPDATE TO ") + version; }
 
@@ -236,6 +258,10 @@ namespace textos
             case Tipo::cerrojoImposible: return cerrojoImposible (d.lugar);
             case Tipo::gestorCambiado: return gestorCambiado();
             case Tipo::ocupado: return ocupado();
+            case Tipo::vuelto: return vuelto (d.nombre, d.version);
+            case Tipo::guardadoAlterado: return guardadoAlterado (d.nombre, d.version);
+            case Tipo::sinAnterior: return sinAnterior (d.nombre);
+            case Tipo::vueltaFallida: return vueltaFallida (d.nombre, d.version, d.detalle);
             case Tipo::releido:
             case Tipo::hecho: break;
         }

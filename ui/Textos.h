@@ -81,6 +81,12 @@ namespace textos
     // status line's tooltip, and what the command line prints.
     juce::String queHacer (const sesion::Desenlace& desenlace, sesion::Ajustes::Idioma idioma);
 
+    // Going back: "Back to Eco 1.0.0." and its failures.
+    juce::String vuelto (const juce::String& plugin, const juce::String& version);
+    juce::String guardadoAlterado (const juce::String& plugin, const juce::String& version);
+    juce::String sinAnterior (const juce::String& plugin);
+    juce::String vueltaFallida (const juce::String& plugin, const juce::String& version, const juce::String& causa);
+
     // Capture mode's line on standard error when there is nothing to capture.
     juce::String sinCaptura (const juce::String& motivo);
 

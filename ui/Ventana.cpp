@@ -379,6 +379,10 @@ void Ventana::terminado (const sesion::Desenlace& d)
         case Tipo::fallo:
         case Tipo::otraInstalacion:
         case Tipo::cerrojoImposible:
+        case Tipo::vuelto:
+        case Tipo::guardadoAlterado:
+        case Tipo::sinAnterior:
+        case Tipo::vueltaFallida:
             break;
     }
 

@@ -11,6 +11,8 @@ namespace sesion
             case Tipo::gestorCambiado:
             case Tipo::releido:
             case Tipo::hecho:
+            case Tipo::mantenido:
+            case Tipo::soltado:
                 return false;
 
             case Tipo::catalogoRechazado:
@@ -20,6 +22,7 @@ namespace sesion
             case Tipo::otraInstalacion:
             case Tipo::cerrojoImposible:
             case Tipo::ocupado:
+            case Tipo::mantenerImposible:
                 return true;
         }
 

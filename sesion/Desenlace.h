@@ -46,6 +46,11 @@ namespace sesion
             otraInstalacion,  // another job (here or in another instance) holds the install lock
             cerrojoImposible, // the install lock cannot be had at all: lugar
 
+            // Holds: plugins[0] held at version, or let go of (it was held at version).
+            mantenido,
+            soltado,
+            mantenerImposible, // the list of holds could not be written: lugar
+
             // The session.
             releido, // the installed versions read again after another's job ended
             ocupado, // refused: a job runs already
@@ -62,6 +67,9 @@ namespace sesion
         juce::StringArray programas, plugins;
         juce::String detalle;
         juce::String lugar; // the lock's place, or the file a refused check names
+        juce::String version; // of a hold
+        // The list of holds did not read well and counts as none (told with comprobado).
+        bool mantenidosIlegibles = false;
         // Formats an install removed because the new version has none (with instalado).
         juce::Array<instalacion::Retirado> retirados;
 

@@ -4,10 +4,12 @@
 #include "sesion/Fuentes.h"
 #include "sesion/Oyente.h"
 #include "gestor/Catalogo.h"
+#include "gestor/Mantenidos.h"
 #include "red/Red.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace sesion
@@ -50,8 +52,24 @@ namespace sesion
         // Installs or updates these plugins (records of the current catalogue).
         Admision instalar (const juce::Array<gestor::Plugin>& plugins);
 
-        // Every plugin with an update.
+        // Every plugin with an update that is not held.
         Admision actualizarTodo();
+
+        // What UPDATE ALL takes now: the plugins with an update, less the held ones.
+        juce::Array<gestor::Plugin> paraActualizarTodo() const;
+
+        // Holds an installed plugin at its installed version (UPDATE ALL
+        // leaves it alone; its own install still updates it), or lets it go.
+        // Machine-wide and kept across restarts (gestor::archivoMantenidos).
+        Admision mantener (const juce::String& id);
+        Admision soltar (const juce::String& id);
+
+        // The version id is held at, as the last job's end read it.
+        std::optional<juce::String> mantenido (const juce::String& id) const;
+
+        // The version id can go back to, if any; going back there.
+        std::optional<juce::String> anterior (const juce::String& id) const;
+        Admision volver (const juce::String& id);
 
         // Fetches, checks and starts the new manager the catalogue offers;
         // once it runs, the outcome is Desenlace::Tipo::gestorCambiado.
@@ -107,8 +125,8 @@ namespace sesion
         // Admits a job whose end is what hecho returns.
         Admision admitir (std::function<Desenlace (std::optional<gestor::Catalogo>&)> trabajo);
 
-        // Message thread: a job's end.
-        void alTerminar (Desenlace desenlace, std::optional<gestor::Catalogo> nuevo);
+        // Message thread: a job's end, with the holds as they read after it.
+        void alTerminar (Desenlace desenlace, std::optional<gestor::Catalogo> nuevo, gestor::Mantenidos vistos);
 
         // The check's work, on the worker.
         Desenlace trabajoComprobar (std::optional<gestor::Catalogo>& nuevo);
@@ -117,6 +135,7 @@ namespace sesion
 
         const Fuentes origen;
         gestor::Catalogo actual;
+        gestor::Mantenidos mantenidos;
         Oyente* oyenteActual = nullptr;
         int empezados = 0, terminados = 0;
         bool cerrojoVisto = false; // the lock was in use at the last look

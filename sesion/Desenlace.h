@@ -66,7 +66,7 @@ namespace sesion
         int cantidad = 0;
         juce::StringArray programas, plugins;
         juce::String detalle;
-        juce::String lugar; // the lock's place, or the file a refused check names
+        juce::String lugar;   // the lock's place, or the file a refused check names
         juce::String version; // of a hold
         // The list of holds did not read well and counts as none (told with comprobado).
         bool mantenidosIlegibles = false;

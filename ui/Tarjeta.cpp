@@ -12,7 +12,7 @@ Tarjeta::Tarjeta()
         if (alPulsar)
             alPulsar (plugin);
     };
-    boton.alMenu = [this] { abrirMenu(); };
+    boton.alMenu = [this] { abrirMenu (true); };
 
     // The menu keys reach the card when its button is disabled too.
     setWantsKeyboardFocus (true);
@@ -53,7 +53,7 @@ juce::Array<Tarjeta::Entrada> Tarjeta::entradasMenu (const gestor::Plugin& p, co
     return r;
 }
 
-bool Tarjeta::abrirMenu()
+bool Tarjeta::abrirMenu (bool conRaton)
 {
     const auto entradas = entradasMenu (plugin, opciones);
 
@@ -65,8 +65,14 @@ bool Tarjeta::abrirMenu()
     for (int i = 0; i < entradas.size(); ++i)
         menu.addItem (i + 1, entradas[i].texto);
 
+    // Inside the window, beside the pointer or, from the keyboard, the card.
+    auto donde = juce::PopupMenu::Options().withTargetComponent (this).withParentComponent (getTopLevelComponent());
+
+    if (conRaton)
+        donde = donde.withMousePosition();
+
     // The entries as they were shown: the card may be updated before the pick.
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+    menu.showMenuAsync (donde,
                         [s = juce::Component::SafePointer<Tarjeta> (this), entradas] (int elegida) {
                             auto* t = s.getComponent();
 
@@ -79,13 +85,13 @@ bool Tarjeta::abrirMenu()
 void Tarjeta::mouseDown (const juce::MouseEvent& e)
 {
     if (e.mods.isPopupMenu())
-        abrirMenu();
+        abrirMenu (true);
 }
 
 bool Tarjeta::keyPressed (const juce::KeyPress& k)
 {
     if (k.getKeyCode() == juce::KeyPress::F10Key && k.getModifiers() == juce::ModifierKeys::shiftModifier)
-        return abrirMenu();
+        return abrirMenu (false);
 
     return false;
 }
@@ -97,11 +103,11 @@ namespace
     // of a non-character key (the one its F1 carries).
     int teclaMenu()
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         constexpr int codigo = 0x5d;
-       #else
+#else
         constexpr int codigo = 0x67;
-       #endif
+#endif
         return codigo | (juce::KeyPress::F1Key & ~0xffff);
     }
 }
@@ -113,7 +119,7 @@ bool Tarjeta::keyStateChanged (bool isKeyDown)
     teclaMenuAbajo = menu;
 
     // Once per press, not at every repeat.
-    return nueva && abrirMenu();
+    return nueva && abrirMenu (false);
 }
 
 juce::Colour Tarjeta::colorDe (const gestor::Plugin& p)

@@ -66,8 +66,9 @@ public:
     // The entries that apply, in menu order, in the current language.
     static juce::Array<Entrada> entradasMenu (const gestor::Plugin& p, const Opciones& o);
 
-    // Shows the menu without waiting for it; false when no entry applies.
-    bool abrirMenu();
+    // Shows the menu in the card's window without waiting for it, at the
+    // pointer or at the card; false when no entry applies.
+    bool abrirMenu (bool conRaton = false);
 
     // Where the held badge goes: over the picture's top-left corner, where no
     // text of the card is drawn. Empty when the plugin is not held.

@@ -3,6 +3,7 @@
 #include "ui/Aspecto.h"
 #include "ui/Tarjeta.h"
 #include "ui/Textos.h"
+#include "ui/Ventana.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
 #include <gtest/gtest.h>
@@ -222,6 +223,33 @@ TEST_F (Mantener, UnaListaDanadaSeDiceYNoMantieneNada)
     EXPECT_TRUE (textos::desenlace (d).endsWith ("The list of held plugins could not be read; none is held."));
     EXPECT_EQ (sesion->paraActualizarTodo().size(), 2);
     EXPECT_FALSE (sesion->mantenido ("eco"));
+}
+
+TEST_F (Mantener, LaVentanaCuentaSinLosMantenidosYSuMenuLlamaALaSesion)
+{
+    ingles = true;
+    Ventana v (sesion::Fuentes::delPrograma (catalogo.getFullPathName()));
+    ASSERT_TRUE (prueba::esperarLibre (v.motor(), [&] { return v.estado.startsWith ("Checked at ") && v.tarjetasAlDia(); }));
+    EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (2)");
+
+    // Holding from Eco's menu: the window hands the entry to the session.
+    auto& eco = *v.tarjetas[0];
+    const auto entradas = Tarjeta::entradasMenu (eco.plugin, eco.opciones);
+    ASSERT_EQ (entradas.size(), 1);
+    ASSERT_EQ (entradas[0].texto, "Hold at 1.0");
+    v.elegir (entradas[0].accion, eco.plugin);
+    ASSERT_TRUE (prueba::esperarLibre (v.motor(), [&] { return v.estado == "Eco held at 1.0."; })) << v.estado;
+    EXPECT_FALSE (v.estadoError);
+    EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (1)");
+    ASSERT_TRUE (prueba::esperar ([&] { return v.tarjetasAlDia(); }));
+    EXPECT_EQ (eco.opciones.mantenida.value_or ("-"), "1.0");
+    ASSERT_EQ (Tarjeta::entradasMenu (eco.plugin, eco.opciones).size(), 1);
+    EXPECT_EQ (Tarjeta::entradasMenu (eco.plugin, eco.opciones)[0].texto, "Release hold");
+
+    // Releasing it: counted again.
+    v.elegir (Tarjeta::Accion::soltar, eco.plugin);
+    ASSERT_TRUE (prueba::esperarLibre (v.motor(), [&] { return v.estado == "Eco is no longer held."; })) << v.estado;
+    EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "UPDATE ALL (2)");
 }
 
 TEST (Desenlaces, LosDeMantenerConSusPalabras)

@@ -12,6 +12,8 @@ namespace sesion
             case Tipo::releido:
             case Tipo::hecho:
             case Tipo::vuelto:
+            case Tipo::mantenido:
+            case Tipo::soltado:
                 return false;
 
             case Tipo::guardadoAlterado:
@@ -25,6 +27,7 @@ namespace sesion
             case Tipo::otraInstalacion:
             case Tipo::cerrojoImposible:
             case Tipo::ocupado:
+            case Tipo::mantenerImposible:
                 return true;
         }
 

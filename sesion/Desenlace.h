@@ -53,6 +53,11 @@ namespace sesion
             otraInstalacion,  // another job (here or in another instance) holds the install lock
             cerrojoImposible, // the install lock cannot be had at all: lugar
 
+            // Holds: plugins[0] held at version, or let go of (it was held at version).
+            mantenido,
+            soltado,
+            mantenerImposible, // the list of holds could not be written: lugar
+
             // The session.
             releido, // the installed versions read again after another's job ended
             ocupado, // refused: a job runs already
@@ -70,9 +75,11 @@ namespace sesion
         juce::String detalle;
         red::Motivo motivo; // why a job failed or an entry was refused; why a catalogue could not be read
         juce::String lugar; // the lock's place, or the file a refused check names
+        // The list of holds did not read well and counts as none (told with comprobado).
+        bool mantenidosIlegibles = false;
         // Formats an install removed because the new version has none (with instalado).
         juce::Array<instalacion::Retirado> retirados;
-        // The plugin a going back is about, and its version.
+        // The plugin a going back or a hold is about, and its version.
         juce::String nombre, version;
 
         // Whether the outcome is a failure (the status line shows it in red).

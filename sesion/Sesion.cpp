@@ -142,8 +142,12 @@ namespace sesion
             std::optional<gestor::Catalogo> nuevo;
             auto desenlace = trabajo (nuevo);
 
-            enviar ([d = std::move (desenlace), n = std::move (nuevo)] (Sesion& s) mutable {
-                s.alTerminar (std::move (d), std::move (n));
+            // Holds may change in any job, or in another instance: read
+            // again as every job ends, off the message thread.
+            auto vistos = gestor::leerMantenidos();
+
+            enviar ([d = std::move (desenlace), n = std::move (nuevo), v = std::move (vistos)] (Sesion& s) mutable {
+                s.alTerminar (std::move (d), std::move (n), std::move (v));
             });
         });
 
@@ -153,10 +157,14 @@ namespace sesion
         return Admision::empezado;
     }
 
-    void Sesion::alTerminar (Desenlace desenlace, std::optional<gestor::Catalogo> nuevo)
+    void Sesion::alTerminar (Desenlace desenlace, std::optional<gestor::Catalogo> nuevo, gestor::Mantenidos vistos)
     {
         if (nuevo)
             actual = std::move (*nuevo);
+
+        // A list that does not read well holds nothing; a check says so.
+        desenlace.mantenidosIlegibles = vistos.estado != gestor::Mantenidos::Estado::bien;
+        mantenidos = std::move (vistos);
 
         ++terminados;
 
@@ -239,6 +247,17 @@ namespace sesion
             auto hecho = instalacion::trabajoDeInstalacion (catalogo, plugins, origen.baseDescargas,
                                                             gestor::CarpetasPlugins::delSistema(),
                                                             juce::File::getSpecialLocation (juce::File::tempDirectory), c);
+            // A held plugin the user updated anyway stays held, at what is
+            // installed now: the badge never names a version that is gone.
+            const auto vistos = gestor::leerMantenidos();
+
+            for (const auto& p : plugins)
+                if (const auto antes = vistos.de (p.id))
+                    for (const auto& q : hecho.catalogo.plugins)
+                        if (q.id == p.id && q.versionInstalada.isNotEmpty() && q.versionInstalada != "?"
+                            && q.versionInstalada != *antes)
+                            gestor::mantenerEn (p.id, q.versionInstalada);
+
             nuevo = std::move (hecho.catalogo);
             return Desenlace::deInstalacion (hecho.resultado);
         });
@@ -249,7 +268,68 @@ namespace sesion
         if (ocupado())
             return Admision::ocupado;
 
-        return instalar (gestor::pluginsConActualizacion (actual));
+        return instalar (paraActualizarTodo());
+    }
+
+    juce::Array<gestor::Plugin> Sesion::paraActualizarTodo() const
+    {
+        return gestor::pluginsParaActualizarTodo (actual, mantenidos);
+    }
+
+    std::optional<juce::String> Sesion::mantenido (const juce::String& id) const
+    {
+        return mantenidos.de (id);
+    }
+
+    Sesion::Admision Sesion::mantener (const juce::String& id)
+    {
+        const gestor::Plugin* plugin = nullptr;
+
+        for (const auto& p : actual.plugins)
+            if (p.id == id)
+                plugin = &p;
+
+        // Only an installed plugin whose version could be read has a version to stay at.
+        if (plugin == nullptr || plugin->versionInstalada.isEmpty() || plugin->versionInstalada == "?")
+            return Admision::nada;
+
+        if (ocupado())
+            return Admision::ocupado;
+
+        return admitir ([id, nombre = plugin->nombre, version = plugin->versionInstalada] (std::optional<gestor::Catalogo>&) {
+            Desenlace d;
+            d.plugins.add (nombre);
+            d.version = version;
+            d.tipo = gestor::mantenerEn (id, version) ? Desenlace::Tipo::mantenido : Desenlace::Tipo::mantenerImposible;
+            d.lugar = gestor::archivoMantenidos().getFullPathName();
+            return d;
+        });
+    }
+
+    Sesion::Admision Sesion::soltar (const juce::String& id)
+    {
+        const auto version = mantenido (id);
+
+        if (! version)
+            return Admision::nada;
+
+        if (ocupado())
+            return Admision::ocupado;
+
+        auto nombre = id;
+
+        for (const auto& p : actual.plugins)
+            if (p.id == id)
+                nombre = p.nombre;
+
+        return admitir ([id, nombre, version = *version] (std::optional<gestor::Catalogo>&) {
+            Desenlace d;
+            d.plugins.add (nombre);
+            d.version = version;
+            d.tipo = gestor::soltarEn (id) ? Desenlace::Tipo::soltado : Desenlace::Tipo::mantenerImposible;
+            d.lugar = gestor::archivoMantenidos().getFullPathName();
+            return d;
+        });
     }
 
     Sesion::Admision Sesion::gestorNuevo()

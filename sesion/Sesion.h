@@ -4,6 +4,7 @@
 #include "sesion/Fuentes.h"
 #include "sesion/Oyente.h"
 #include "gestor/Catalogo.h"
+#include "gestor/Mantenidos.h"
 #include "red/Red.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
@@ -51,8 +52,20 @@ namespace sesion
         // Installs or updates these plugins (records of the current catalogue).
         Admision instalar (const juce::Array<gestor::Plugin>& plugins);
 
-        // Every plugin with an update.
+        // Every plugin with an update that is not held.
         Admision actualizarTodo();
+
+        // What UPDATE ALL takes now: the plugins with an update, less the held ones.
+        juce::Array<gestor::Plugin> paraActualizarTodo() const;
+
+        // Holds an installed plugin at its installed version (UPDATE ALL
+        // leaves it alone; its own install still updates it), or lets it go.
+        // Machine-wide and kept across restarts (gestor::archivoMantenidos).
+        Admision mantener (const juce::String& id);
+        Admision soltar (const juce::String& id);
+
+        // The version id is held at, as the last job's end read it.
+        std::optional<juce::String> mantenido (const juce::String& id) const;
 
         // Fetches, checks and starts the new manager the catalogue offers;
         // once it runs, the outcome is Desenlace::Tipo::gestorCambiado.
@@ -114,20 +127,17 @@ namespace sesion
         // Admits a job whose end is what hecho returns.
         Admision admitir (std::function<Desenlace (std::optional<gestor::Catalogo>&)> trabajo);
 
-        // Message thread: a job's end.
-        void alTerminar (Desenlace desenlace, std::optional<gestor::Catalogo> nuevo);
+        // Message thread: a job's end, with the holds as they read after it.
+        void alTerminar (Desenlace desenlace, std::optional<gestor::Catalogo> nuevo, gestor::Mantenidos vistos);
 
         // The check's work, on the worker.
         Desenlace trabajoComprobar (std::optional<gestor::Catalogo>& nuevo);
 
         void timerCallback() override;
 
-        // Worker: after going back, the plugin is held at that version, or
-        // the next update of everything would undo it.
-        void mantenerTrasVolver (const juce::String& id, const juce::String& version);
-
         const Fuentes origen;
         gestor::Catalogo actual;
+        gestor::Mantenidos mantenidos;
         Oyente* oyenteActual = nullptr;
         int empezados = 0, terminados = 0;
         bool cerrojoVisto = false; // the lock was in use at the last look

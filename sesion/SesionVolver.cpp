@@ -1,5 +1,6 @@
 #include "sesion/Sesion.h"
 #include "gestor/Carpetas.h"
+#include "gestor/Mantenidos.h"
 #include "install/Vuelta.h"
 
 namespace sesion
@@ -26,19 +27,18 @@ namespace sesion
             auto hecho = instalacion::trabajoDeVuelta (catalogo, id, origen.baseDescargas, gestor::CarpetasPlugins::delSistema(),
                                                        juce::File::getSpecialLocation (juce::File::tempDirectory), c);
 
-            const auto desenlace = Desenlace::deVuelta (hecho);
+            auto desenlace = Desenlace::deVuelta (hecho);
 
-            if (desenlace.tipo == Desenlace::Tipo::vuelto)
-                mantenerTrasVolver (id, hecho.version);
+            // Held there, or the next update of everything would undo it; a
+            // hold that cannot be written is the outcome the user must hear.
+            if (desenlace.tipo == Desenlace::Tipo::vuelto && ! gestor::mantenerEn (id, hecho.version))
+            {
+                desenlace.tipo = Desenlace::Tipo::mantenerImposible;
+                desenlace.lugar = gestor::archivoMantenidos().getFullPathName();
+            }
 
             nuevo = std::move (hecho.catalogo);
             return desenlace;
         });
-    }
-
-    void Sesion::mantenerTrasVolver (const juce::String& id, const juce::String& version)
-    {
-        // Where the hold of a plugin at its version is written, once there is one.
-        juce::ignoreUnused (id, version);
     }
 }

@@ -31,6 +31,12 @@ void Aspecto::ponerColores()
 {
     setColour (juce::ResizableWindow::backgroundColourId, paleta::fondo);
     setColour (juce::ScrollBar::thumbColourId, paleta::borde.brighter (0.3f));
+
+    // The card's menu, in the palette.
+    setColour (juce::PopupMenu::backgroundColourId, paleta::superficie);
+    setColour (juce::PopupMenu::textColourId, paleta::crema);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, paleta::borde);
+    setColour (juce::PopupMenu::highlightedTextColourId, paleta::crema);
 }
 
 void Aspecto::drawButtonBackground (juce::Graphics& g, juce::Button& boton, const juce::Colour&,

@@ -12,6 +12,114 @@ Tarjeta::Tarjeta()
         if (alPulsar)
             alPulsar (plugin);
     };
+    boton.alMenu = [this] { abrirMenu (true); };
+
+    // The menu keys reach the card when its button is disabled too.
+    setWantsKeyboardFocus (true);
+}
+
+void Tarjeta::Boton::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        juce::TextButton::mouseDown (e);
+    else if (alMenu)
+        alMenu();
+}
+
+void Tarjeta::Boton::mouseUp (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        juce::TextButton::mouseUp (e);
+}
+
+void Tarjeta::Boton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        juce::TextButton::mouseDrag (e);
+}
+
+juce::Array<Tarjeta::Entrada> Tarjeta::entradasMenu (const gestor::Plugin& p, const Opciones& o)
+{
+    juce::Array<Entrada> r;
+
+    if (o.anterior)
+        r.add ({ Accion::volver, textos::menuVolver (*o.anterior) });
+
+    if (o.mantenida)
+        r.add ({ Accion::soltar, textos::menuSoltar() });
+    else if (p.versionInstalada.isNotEmpty() && p.versionInstalada != "?")
+        r.add ({ Accion::mantener, textos::menuMantener (p.versionInstalada) });
+
+    return r;
+}
+
+bool Tarjeta::abrirMenu (bool conRaton)
+{
+    const auto entradas = entradasMenu (plugin, opciones);
+
+    if (entradas.isEmpty())
+        return false;
+
+    juce::PopupMenu menu;
+
+    for (int i = 0; i < entradas.size(); ++i)
+        menu.addItem (i + 1, entradas[i].texto);
+
+    // Inside the window, beside the pointer or, from the keyboard, the card.
+    auto donde = juce::PopupMenu::Options().withTargetComponent (this).withParentComponent (getTopLevelComponent());
+
+    if (conRaton)
+        donde = donde.withMousePosition();
+
+    // The entries as they were shown: the card may be updated before the pick.
+    menu.showMenuAsync (donde,
+                        [s = juce::Component::SafePointer<Tarjeta> (this), entradas] (int elegida) {
+                            auto* t = s.getComponent();
+
+                            if (t != nullptr && elegida >= 1 && elegida <= entradas.size() && t->alElegir)
+                                t->alElegir (entradas[elegida - 1].accion, t->plugin);
+                        });
+    return true;
+}
+
+void Tarjeta::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        abrirMenu (true);
+}
+
+bool Tarjeta::keyPressed (const juce::KeyPress& k)
+{
+    if (k.getKeyCode() == juce::KeyPress::F10Key && k.getModifiers() == juce::ModifierKeys::shiftModifier)
+        return abrirMenu (false);
+
+    return false;
+}
+
+namespace
+{
+    // The keyboard's menu key, which JUCE 7 tells only as a change of key
+    // state: VK_APPS on Windows, XK_Menu on Linux, with the platform's mark
+    // of a non-character key (the one its F1 carries).
+    int teclaMenu()
+    {
+#if JUCE_WINDOWS
+        constexpr int codigo = 0x5d;
+#else
+        constexpr int codigo = 0x67;
+#endif
+        return codigo | (juce::KeyPress::F1Key & ~0xffff);
+    }
+}
+
+bool Tarjeta::keyStateChanged (bool isKeyDown)
+{
+    const bool menu = juce::KeyPress::isKeyCurrentlyDown (teclaMenu());
+    const bool nueva = isKeyDown && menu && ! teclaMenuAbajo;
+    teclaMenuAbajo = menu;
+
+    // Once per press, not at every repeat.
+    return nueva && abrirMenu (false);
 }
 
 juce::Colour Tarjeta::colorDe (const gestor::Plugin& p)
@@ -32,6 +140,7 @@ juce::String Tarjeta::textoNovedades (const gestor::Plugin& p, bool enIngles)
 void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
 {
     plugin = nuevo;
+    opciones = consultar ? consultar (plugin.id) : Opciones {};
 
     // The window asks for the picture; one that could not be had is asked
     // for again at the next update.
@@ -215,6 +324,31 @@ void Tarjeta::paint (juce::Graphics& g)
                           juce::Justification::topLeft, 2, 0.9f);
     }
 
+    // Held: a badge over the picture, where it covers no text.
+    if (opciones.mantenida)
+    {
+        const auto zona = areaMantenido();
+        g.setColour (paleta::fondo);
+        g.fillRect (zona);
+        g.setColour (paleta::crema);
+        g.drawRect (zona, 1);
+        g.setFont (fuenteInsignia);
+        g.drawText (textos::insigniaMantenido (*opciones.mantenida), zona, juce::Justification::centred, true);
+    }
+
     g.setColour (paleta::borde);
     g.drawRect (getLocalBounds(), 1);
+}
+
+juce::Rectangle<int> Tarjeta::areaMantenido() const
+{
+    if (! opciones.mantenida)
+        return {};
+
+    juce::GlyphArrangement glifos;
+    glifos.addLineOfText (fuente (11.0f, true, 0.1f), textos::insigniaMantenido (*opciones.mantenida), 0.0f, 0.0f);
+    const auto ancho = (int) std::ceil (glifos.getBoundingBox (0, -1, true).getWidth()) + 16;
+
+    // The picture begins below the 32-pixel strip; the initial sits in its middle.
+    return { 16, 32 + 10, juce::jmin (juce::jmax (0, getWidth() - 32), ancho), 22 };
 }

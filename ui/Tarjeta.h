@@ -3,6 +3,7 @@
 #include "gestor/Catalogo.h"
 #include "sesion/FuenteFotos.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <optional>
 
 // One plugin of the catalogue as a card. Message thread only.
 class Tarjeta : public juce::Component
@@ -17,9 +18,61 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The card's menu: a right click on it or its button, the menu key or Shift+F10.
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+
+    // The action button; a right click on it opens the card's menu and
+    // never counts as a click.
+    struct Boton : public juce::TextButton
+    {
+        std::function<void()> alMenu;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+    };
+
     gestor::Plugin plugin;
-    juce::TextButton boton;
+    Boton boton;
     std::function<void (const gestor::Plugin&)> alPulsar;
+
+    // What the session says of a plugin beyond its record: the version it is
+    // held at and the one it can go back to.
+    struct Opciones
+    {
+        std::optional<juce::String> mantenida, anterior;
+    };
+
+    enum class Accion
+    {
+        volver,
+        mantener,
+        soltar
+    };
+
+    struct Entrada
+    {
+        Accion accion;
+        juce::String texto;
+    };
+
+    // Set by the window: asked at every update; without one nothing is held.
+    std::function<Opciones (const juce::String& id)> consultar;
+    // Called with the entry the user picked from the menu.
+    std::function<void (Accion, const gestor::Plugin&)> alElegir;
+    Opciones opciones;
+
+    // The entries that apply, in menu order, in the current language.
+    static juce::Array<Entrada> entradasMenu (const gestor::Plugin& p, const Opciones& o);
+
+    // Shows the menu in the card's window without waiting for it, at the
+    // pointer or at the card; false when no entry applies.
+    bool abrirMenu (bool conRaton = false);
+
+    // Where the held badge goes: over the picture's top-left corner, where no
+    // text of the card is drawn. Empty when the plugin is not held.
+    juce::Rectangle<int> areaMantenido() const;
     juce::Image foto;
     juce::String fotoDe;
 
@@ -54,5 +107,7 @@ public:
     static juce::String textoNovedades (const gestor::Plugin& p, bool enIngles);
 
 private:
+    bool teclaMenuAbajo = false; // the menu key's press was seen already
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarjeta)
 };

@@ -179,6 +179,33 @@ namespace textos
                + texto (" para actualizar ", " to update ") + cuales;
     }
 
+    juce::String mantenido (const juce::String& plugin, const juce::String& version)
+    {
+        return texto (plugin + " se mantiene en " + version + ".", plugin + " held at " + version + ".");
+    }
+
+    juce::String soltado (const juce::String& plugin)
+    {
+        return texto (plugin + " ya no se mantiene.", plugin + " is no longer held.");
+    }
+
+    juce::String mantenerImposible (const juce::String& donde)
+    {
+        return texto ("No se pudo guardar la lista de plugins mantenidos en " + donde,
+                      "Could not save the list of held plugins in " + donde);
+    }
+
+    juce::String mantenidosIlegibles()
+    {
+        return texto (utf8 ("La lista de plugins mantenidos no se pudo leer; no se mantiene ninguno."),
+                      "The list of held plugins could not be read; none is held.");
+    }
+
+    juce::String insigniaMantenido (const juce::String& version) { return texto ("MANTENIDO EN ", "HELD AT ") + version; }
+    juce::String menuVolver (const juce::String& version) { return texto ("Volver a ", "Back to ") + version; }
+    juce::String menuMantener (const juce::String& version) { return texto ("Mantener en ", "Hold at ") + version; }
+    juce::String menuSoltar() { return texto ("Dejar de mantener", "Release hold"); }
+
     juce::String cerrojoImposible (const juce::String& donde)
     {
         return texto (utf8 ("No se puede crear el cerrojo de instalaci\xc3\xb3n ") + donde,
@@ -233,7 +260,14 @@ namespace textos
 
         switch (d.tipo)
         {
-            case Tipo::comprobado: return comprobado (d.hora.formatted ("%H:%M"), configuracion::dominio);
+            case Tipo::comprobado:
+            {
+                const auto hecho = comprobado (d.hora.formatted ("%H:%M"), configuracion::dominio);
+                return d.mantenidosIlegibles ? hecho + textos::separadorEstado() + mantenidosIlegibles() : hecho;
+            }
+            case Tipo::mantenido: return mantenido (d.plugins[0], d.version);
+            case Tipo::soltado: return soltado (d.plugins[0]);
+            case Tipo::mantenerImposible: return mantenerImposible (d.lugar);
             case Tipo::catalogoRechazado:
             {
                 gestor::Comprobado c;

@@ -58,6 +58,15 @@ namespace textos
     // named, more as the first and how many others.
     juce::String cerrarPrograma (const juce::StringArray& programas, const juce::StringArray& plugins);
     juce::String cerrojoImposible (const juce::String& donde);
+    // Holds: the status lines, the card's badge and its menu.
+    juce::String mantenido (const juce::String& plugin, const juce::String& version);
+    juce::String soltado (const juce::String& plugin);
+    juce::String mantenerImposible (const juce::String& donde);
+    juce::String mantenidosIlegibles();
+    juce::String insigniaMantenido (const juce::String& version);
+    juce::String menuVolver (const juce::String& version);
+    juce::String menuMantener (const juce::String& version);
+    juce::String menuSoltar();
     juce::String botonInstalar (const juce::String& version);
     juce::String botonActualizar (const juce::String& version);
     juce::String botonInstalado();

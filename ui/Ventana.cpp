@@ -69,7 +69,7 @@ Ventana::~Ventana()
 void Ventana::refrescar()
 {
     const bool ocupadoAhora = trabajo->ocupado();
-    const auto n = gestor::pluginsConActualizacion (catalogo()).size();
+    const auto n = trabajo->paraActualizarTodo().size();
 
     // Every card there now, and still in the catalogue, shows older values
     // until its slice comes; those in view are brought up to date at once.
@@ -138,6 +138,8 @@ void Ventana::seguirTarjetas()
         auto* t = new Tarjeta();
         t->fotos = &fotos;
         t->alPulsar = [this] (const gestor::Plugin& p) { alInstalar (p); };
+        t->consultar = [this] (const juce::String& id) { return Tarjeta::Opciones { trabajo->mantenido (id), trabajo->anterior (id) }; };
+        t->alElegir = [this] (Tarjeta::Accion a, const gestor::Plugin& p) { elegir (a, p); };
         t->setBounds (diseno::celda (tarjetas.size(), ancho));
         t->actualizar (plugins.getReference (tarjetas.size()), ocupadoAhora);
         contenido.addAndMakeVisible (tarjetas.add (t));
@@ -383,6 +385,9 @@ void Ventana::terminado (const sesion::Desenlace& d)
         case Tipo::guardadoAlterado:
         case Tipo::sinAnterior:
         case Tipo::vueltaFallida:
+        case Tipo::mantenido:
+        case Tipo::soltado:
+        case Tipo::mantenerImposible:
             break;
     }
 
@@ -415,4 +420,19 @@ void Ventana::capturaImposible (const juce::String& motivo)
         app->setApplicationReturnValue (1);
         app->systemRequestedQuit();
     }
+}
+
+void Ventana::elegir (Tarjeta::Accion accion, const gestor::Plugin& p)
+{
+    auto admision = sesion::Sesion::Admision::nada;
+
+    switch (accion)
+    {
+        case Tarjeta::Accion::volver: admision = trabajo->volver (p.id); break;
+        case Tarjeta::Accion::mantener: admision = trabajo->mantener (p.id); break;
+        case Tarjeta::Accion::soltar: admision = trabajo->soltar (p.id); break;
+    }
+
+    if (admision == sesion::Sesion::Admision::ocupado)
+        ponerEstado (textos::ocupado(), true);
 }

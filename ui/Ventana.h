@@ -54,8 +54,11 @@ public:
     // A card's button: installs or updates that one plugin.
     void alInstalar (const gestor::Plugin& p) { trabajo->instalar ({ p }); }
 
-    // The update-all button: every plugin with an update.
+    // The update-all button: every plugin with an update that is not held.
     void actualizarTodo() { trabajo->actualizarTodo(); }
+
+    // An entry of a card's menu: the session's verb for that plugin.
+    void elegir (Tarjeta::Accion accion, const gestor::Plugin& p);
 
     // The status line's text and colour.
     void ponerEstado (const juce::String& mensaje, bool esError);

@@ -1,4 +1,5 @@
 #include "ui/Tarjeta.h"
+#include "ui/Accesibilidad.h"
 #include "ui/Aspecto.h"
 #include "ui/Textos.h"
 #include "gestor/Versiones.h"
@@ -7,6 +8,11 @@ using gestor::EstadoPlugin;
 
 Tarjeta::Tarjeta()
 {
+    // Reached with Tab (after the header and the toolbar, row by row), not
+    // by a click on its face.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+
     addAndMakeVisible (boton);
     boton.onClick = [this] {
         if (alPulsar)
@@ -53,7 +59,13 @@ void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
 
     estiloBoton (boton, estado != EstadoPlugin::alDia);
     boton.setEnabled (estado != EstadoPlugin::alDia && ! ocupado);
+    accesible::nombrar (*this);
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Tarjeta::createAccessibilityHandler()
+{
+    return accesible::manejadorTarjeta (*this);
 }
 
 void Tarjeta::pedirFoto (juce::Point<int> tamano)
@@ -217,4 +229,6 @@ void Tarjeta::paint (juce::Graphics& g)
 
     g.setColour (paleta::borde);
     g.drawRect (getLocalBounds(), 1);
+
+    accesible::dibujarFoco (g, *this);
 }

@@ -17,6 +17,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The card as one element for screen readers, naming its plugin and state.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     gestor::Plugin plugin;
     juce::TextButton boton;
     std::function<void (const gestor::Plugin&)> alPulsar;

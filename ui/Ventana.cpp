@@ -48,6 +48,15 @@ Ventana::Ventana (std::unique_ptr<sesion::Sesion> s)
     contenido.addComponentListener (&vigia);
     addMouseListener (&vigia, true);
 
+    // The window holds the keyboard when no control does (after a click on
+    // empty space); Tab goes round its controls in reading order: header,
+    // toolbar, cards row by row (the list itself is no stop on the way).
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    vista.setWantsKeyboardFocus (false);
+    contenido.setMouseClickGrabsKeyboardFocus (false);
+    accesibilidad = std::make_unique<accesible::Accesibilidad> (*this);
+
     setSize (1100, 760);
 
     trabajo->ponerOyente (this);
@@ -58,6 +67,7 @@ Ventana::~Ventana()
 {
     // The session's end stops its worker; nothing it posts reaches this window afterwards.
     trabajo->ponerOyente (nullptr);
+    accesibilidad = nullptr;
     fotos.parar();
     trabajo = nullptr;
 
@@ -95,6 +105,9 @@ void Ventana::refrescar()
     botonGestorNuevo.setVisible (gestor::hayGestorNuevo (catalogo(), configuracion::version));
     botonGestorNuevo.setEnabled (! ocupadoAhora);
     botonGestorNuevo.setButtonText (textos::gestorNuevo (catalogo().versionGestor));
+
+    if (accesibilidad != nullptr)
+        accesibilidad->nombrar();
 
     resized();
     repaint();
@@ -299,6 +312,9 @@ void Ventana::ponerEstado (const juce::String& mensaje, bool esError)
     estadoError = esError;
     estadoCerrojo = false;
     refrescar();
+
+    if (accesibilidad != nullptr)
+        accesibilidad->estadoCambiado();
 }
 
 void Ventana::ocupacion (bool ocupado)
@@ -316,6 +332,10 @@ void Ventana::paso (const sesion::Paso& p)
 void Ventana::progreso (double parte)
 {
     avance = parte;
+
+    if (accesibilidad != nullptr)
+        accesibilidad->avanceCambiado();
+
     repaint (getLocalBounds().removeFromBottom (diseno::altoPie + diseno::altoBarraAvance));
 }
 
@@ -328,6 +348,9 @@ void Ventana::terminado (const sesion::Desenlace& d)
 {
     using Tipo = sesion::Desenlace::Tipo;
     avance = -1.0;
+
+    if (accesibilidad != nullptr)
+        accesibilidad->avanceCambiado();
 
     switch (d.tipo)
     {

@@ -5,6 +5,7 @@
 #include "plataforma/Plataforma.h"
 #include "red/Red.h"
 #include "sesion/CargadorFotos.h"
+#include "ui/Accesibilidad.h"
 #include "ui/Tarjeta.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -98,6 +99,9 @@ public:
     };
 
     Vigia vigia { *this };
+
+    // The keyboard and the screen reader's elements.
+    std::unique_ptr<accesible::Accesibilidad> accesibilidad;
 
 private:
     // What the session tells.

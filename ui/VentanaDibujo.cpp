@@ -48,6 +48,9 @@ void Ventana::resized()
 
     contenido.setSize (disponible, altoContenido (catalogo().plugins.size(), disponible));
     actualizarFotos();
+
+    if (accesibilidad != nullptr)
+        accesibilidad->colocar();
 }
 
 int Ventana::anchoLista() const

@@ -397,3 +397,109 @@ TEST_F (Teclado, LaLineaDeEstadoSeAnunciaYLaBarraDiceSuValor)
     v.accesibilidad->avanceCambiado();
     EXPECT_FALSE (barra.isVisible());
 }
+
+namespace
+{
+    // What the window paints itself, without its buttons and list on top.
+    juce::Image pintado (Ventana& v)
+    {
+        juce::Image imagen (juce::Image::ARGB, v.getWidth(), v.getHeight(), true);
+        juce::Graphics g (imagen);
+        v.paint (g);
+        return imagen;
+    }
+
+    int cuantos (const juce::Image& imagen, juce::Rectangle<int> area, std::function<bool (juce::Colour)> cumple)
+    {
+        int n = 0;
+        area = area.getIntersection (imagen.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += cumple (imagen.getPixelAt (x, y)) ? 1 : 0;
+
+        return n;
+    }
+
+    bool rojizo (juce::Colour c) { return (int) c.getRed() - (int) c.getGreen() > 30; }
+    bool grisTexto (juce::Colour c) { return c.getBrightness() > 0.2f && std::abs ((int) c.getRed() - (int) c.getGreen()) < 15; }
+}
+
+TEST_F (Teclado, AlAnchoMasEstrechoNingunTextoPisaOtro)
+{
+    auto& v = abrir();
+    v.setSize (380, 480);
+    ASSERT_TRUE (v.botonGestorNuevo.isVisible());
+    v.ponerEstado ("The maker's server has no such package. Nothing was changed; tell the maker, and try again later.", true);
+
+    const auto imagen = pintado (v);
+    prueba::paraVer (imagen, "estrecha");
+
+    // Nothing painted under the header's buttons, and the brand is there.
+    for (auto* boton : { &v.botonIdioma, &v.botonGestorNuevo })
+        EXPECT_EQ (cuantos (imagen, boton->getBounds(), [] (juce::Colour c) { return c != paleta::fondo; }), 0)
+            << boton->getButtonText();
+
+    EXPECT_GT (cuantos (imagen, { 20, 0, v.botonGestorNuevo.getX() - 20, 56 }, [] (juce::Colour c) { return c.getBrightness() > 0.5f; }), 20);
+
+    // The status (red) ends before the version (grey) begins, cut close to it.
+    const juce::Rectangle<int> pie (0, v.getHeight() - 33, v.getWidth(), 33);
+    int finEstado = -1, inicioVersion = v.getWidth();
+
+    for (int x = 0; x < v.getWidth(); ++x)
+    {
+        const juce::Rectangle<int> columna (x, pie.getY(), 1, pie.getHeight());
+        if (cuantos (imagen, columna, rojizo) > 0)
+            finEstado = x;
+        if (cuantos (imagen, columna, grisTexto) > 0)
+            inicioVersion = juce::jmin (inicioVersion, x);
+    }
+
+    EXPECT_LT (finEstado, inicioVersion - 4);
+    EXPECT_GT (finEstado, inicioVersion - 40) << "the status is cut (with its ellipsis) just before the version";
+}
+
+TEST_F (Teclado, UnArranqueSinCatalogoMuestraElMotivoYReintentar)
+{
+    catalogo.deleteFile();
+    auto& v = abrir();
+    ASSERT_TRUE (v.estadoError);
+    ASSERT_TRUE (v.aviso.isVisible());
+    EXPECT_EQ (v.aviso.getBounds(), v.vista.getBounds());
+    EXPECT_TRUE (v.aviso.reintentar.isEnabled());
+    EXPECT_EQ (v.aviso.reintentar.getButtonText(), "TRY AGAIN");
+
+    const auto imagen = foto();
+    prueba::paraVer (imagen, "sin-catalogo");
+
+    // Centred in the list's area: the button (filled, a main action) and the message above it.
+    const auto boton = enVentana (v.aviso.reintentar);
+    const auto lista = v.vista.getBounds();
+    EXPECT_LE (std::abs (boton.getCentreX() - lista.getCentreX()), 1);
+    EXPECT_LE (std::abs (boton.getCentreY() - lista.getCentreY()), 70);
+    EXPECT_EQ (imagen.getPixelAt (boton.getX() + 4, boton.getCentreY()), paleta::crema);
+
+    const juce::Rectangle<int> mensaje (lista.getX(), boton.getY() - 100, lista.getWidth(), 30);
+    const auto claros = [] (juce::Colour c) { return c.getBrightness() > 0.6f; };
+    EXPECT_GT (cuantos (imagen, mensaje.withWidth (lista.getWidth() / 2), claros), 20);
+    EXPECT_GT (cuantos (imagen, mensaje.withTrimmedLeft (lista.getWidth() / 2), claros), 20) << "centred: text on both halves";
+    EXPECT_EQ (cuantos (imagen, mensaje.withWidth (80), claros), 0);
+
+    auto* h = v.aviso.getAccessibilityHandler();
+    ASSERT_NE (h, nullptr);
+    EXPECT_EQ (h->getTitle(), "Could not check for updates. " + v.estado);
+
+    // Try again from the keyboard, once the catalogue is there: the cards replace the message.
+    prueba::escribir (catalogo, catalogoDePrueba);
+    v.aviso.reintentar.grabKeyboardFocus();
+    EXPECT_TRUE (tecla (juce::KeyPress::spaceKey, {}, ' '));
+    ASSERT_TRUE (prueba::esperar ([&] { return libre() && v.tarjetas.size() == 4; }));
+    EXPECT_FALSE (v.aviso.isVisible());
+
+    // A later failed check keeps the cards it had.
+    prueba::escribir (catalogo, "not json");
+    v.botonComprobar.triggerClick();
+    ASSERT_TRUE (prueba::esperar ([&] { return libre() && v.estadoError; }));
+    EXPECT_FALSE (v.aviso.isVisible());
+    EXPECT_EQ (v.tarjetas.size(), 4);
+}

@@ -55,6 +55,8 @@ Ventana::Ventana (std::unique_ptr<sesion::Sesion> s)
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
     vista.setWantsKeyboardFocus (false);
     contenido.setMouseClickGrabsKeyboardFocus (false);
+    addChildComponent (aviso);
+    aviso.reintentar.onClick = [this] { trabajo->comprobar(); };
     accesibilidad = std::make_unique<accesible::Accesibilidad> (*this);
 
     setSize (1100, 760);
@@ -105,6 +107,9 @@ void Ventana::refrescar()
     botonGestorNuevo.setVisible (gestor::hayGestorNuevo (catalogo(), configuracion::version));
     botonGestorNuevo.setEnabled (! ocupadoAhora);
     botonGestorNuevo.setButtonText (textos::gestorNuevo (catalogo().versionGestor));
+
+    aviso.setVisible (sinCatalogo);
+    aviso.actualizar (estado, ocupadoAhora);
 
     if (accesibilidad != nullptr)
         accesibilidad->nombrar();
@@ -341,6 +346,8 @@ void Ventana::progreso (double parte)
 
 void Ventana::catalogoNuevo (const gestor::Catalogo&)
 {
+    huboCatalogo = true;
+    sinCatalogo = false;
     refrescar();
 }
 
@@ -386,6 +393,16 @@ void Ventana::terminado (const sesion::Desenlace& d)
         case Tipo::otraInstalacion:
         case Tipo::cerrojoImposible:
             break;
+    }
+
+    if (d.tipo == Tipo::comprobado)
+    {
+        huboCatalogo = true;
+        sinCatalogo = false;
+    }
+    else if (d.tipo == Tipo::catalogoRechazado && ! huboCatalogo)
+    {
+        sinCatalogo = true;
     }
 
     ponerEstado (textos::desenlace (d), d.esError());

@@ -128,7 +128,7 @@ namespace accesible
         }
 
         return unir ({ p.nombre, descripcion, texto ("instalado ", "installed ") + p.versionInstalada,
-                       texto (utf8 ("al d\xc3\xad" "a"), "up to date") });
+                       texto (utf8 ("al d\303\255a"), "up to date") });
     }
 
     juce::String descripcionTarjeta (const gestor::Plugin& p)

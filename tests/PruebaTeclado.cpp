@@ -215,6 +215,7 @@ TEST_F (Teclado, EspacioYRetornoPulsanElBotonEnfocado)
         EXPECT_TRUE (tecla (codigo, {}, codigo == juce::KeyPress::spaceKey ? ' ' : 0));
         ASSERT_TRUE (prueba::esperar ([&] { return v.motor().trabajosEmpezados() == empezados + 1; })) << "the check starts";
         ASSERT_TRUE (libre());
+        EXPECT_TRUE (prueba::esperar ([&] { return enfocado() == &v.botonComprobar; })) << "the keyboard is back where it was";
     }
 
     // Space on a card's button installs that plugin (here it fails: no package).

@@ -197,6 +197,9 @@ namespace accesible
         elementos->cabecera.setVisible (true);
         elementos->estado.setVisible (true);
 
+        for (auto* b : botonesDeVentana())
+            b->addComponentListener (this);
+
         ventana.addKeyListener (this);
         ventana.addMouseListener (this, true);
         juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -207,6 +210,35 @@ namespace accesible
         juce::Desktop::getInstance().removeFocusChangeListener (this);
         ventana.removeMouseListener (this);
         ventana.removeKeyListener (this);
+
+        for (auto* b : botonesDeVentana())
+            b->removeComponentListener (this);
+    }
+
+    std::array<juce::Component*, 5> Accesibilidad::botonesDeVentana()
+    {
+        return { { &ventana.botonComprobar, &ventana.botonActualizarTodo, &ventana.botonIdioma,
+                   &ventana.botonGestorNuevo, &ventana.aviso.reintentar } };
+    }
+
+    void Accesibilidad::componentEnablementChanged (juce::Component& c)
+    {
+        // Told before the framework moves the keyboard away from a disabled button.
+        if (! c.isEnabled())
+        {
+            if (c.hasKeyboardFocus (false))
+                aDevolver = &c;
+
+            return;
+        }
+
+        if (aDevolver == &c)
+        {
+            aDevolver = nullptr;
+
+            if (c.isShowing() && juce::Component::getCurrentlyFocusedComponent() == &ventana)
+                c.grabKeyboardFocus();
+        }
     }
 
     juce::Component& Accesibilidad::cabecera() { return elementos->cabecera; }

@@ -3,6 +3,7 @@
 #include "gestor/Catalogo.h"
 #include "ui/Aspecto.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
 
 class Ventana;
 class Tarjeta;
@@ -38,7 +39,8 @@ namespace accesible
     // element of their own, laid over what is painted and drawing nothing.
     class Accesibilidad : private juce::KeyListener,
                           private juce::MouseListener,
-                          private juce::FocusChangeListener
+                          private juce::FocusChangeListener,
+                          private juce::ComponentListener
     {
     public:
         explicit Accesibilidad (Ventana& v);
@@ -69,13 +71,20 @@ namespace accesible
         bool keyPressed (const juce::KeyPress& tecla, juce::Component* origen) override;
         void mouseDown (const juce::MouseEvent& e) override;
         void globalFocusChanged (juce::Component* enfocado) override;
+        void componentEnablementChanged (juce::Component& c) override;
 
         void ponerVisible (bool visible);
+        std::array<juce::Component*, 5> botonesDeVentana();
 
         Ventana& ventana;
         struct Elementos;
         std::unique_ptr<Elementos> elementos;
         juce::String anunciado;
         juce::Component::SafePointer<juce::Component> ultimoEnfocado;
+
+        // A button of the window that lost the keyboard because its job made
+        // it disabled: it gets it back when it is enabled again, so that the
+        // keyboard stays where the user was.
+        juce::Component::SafePointer<juce::Component> aDevolver;
     };
 }

@@ -55,6 +55,8 @@ void App::initialise (const juce::String& lineaDeOrdenes)
 
     ventanaPrincipal = std::make_unique<Marco> (textos::titulo, paleta::fondo, juce::DocumentWindow::allButtons, true);
     ventanaPrincipal->setUsingNativeTitleBar (true);
+    // The content takes the keyboard when the window is activated, so that Tab starts there.
+    ventanaPrincipal->setWantsKeyboardFocus (false);
 
     auto* ventana = new Ventana (std::make_unique<sesion::Sesion> (sesion::Fuentes::delPrograma (opciones.catalogo)));
 

@@ -1,4 +1,5 @@
 #include "ui/Aspecto.h"
+#include "ui/Accesibilidad.h"
 #include "plataforma/Plataforma.h"
 
 juce::Font fuente (float altura, bool negrita, float kerning)
@@ -86,4 +87,6 @@ void Aspecto::drawButtonText (juce::Graphics& g, juce::TextButton& boton, bool, 
     auto area = boton.getLocalBounds();
     area = area.withTrimmedLeft (juce::jmin (6, area.getWidth())).withWidth (juce::jmax (0, boton.getWidth() - 12));
     g.drawFittedText (boton.getButtonText(), area, juce::Justification::centred, 1, 0.0f);
+
+    accesible::dibujarFoco (g, boton);
 }

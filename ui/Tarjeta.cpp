@@ -1,4 +1,5 @@
 #include "ui/Tarjeta.h"
+#include "ui/Accesibilidad.h"
 #include "ui/Aspecto.h"
 #include "ui/Textos.h"
 #include "gestor/Versiones.h"
@@ -7,15 +8,18 @@ using gestor::EstadoPlugin;
 
 Tarjeta::Tarjeta()
 {
+    // Reached with Tab (after the header and the toolbar, row by row), not
+    // by a click on its face; the menu keys reach it when its button is
+    // disabled too.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+
     addAndMakeVisible (boton);
     boton.onClick = [this] {
         if (alPulsar)
             alPulsar (plugin);
     };
     boton.alMenu = [this] { abrirMenu (true); };
-
-    // The menu keys reach the card when its button is disabled too.
-    setWantsKeyboardFocus (true);
 }
 
 void Tarjeta::Boton::mouseDown (const juce::MouseEvent& e)
@@ -162,7 +166,13 @@ void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
 
     estiloBoton (boton, estado != EstadoPlugin::alDia);
     boton.setEnabled (estado != EstadoPlugin::alDia && ! ocupado);
+    accesible::nombrar (*this);
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Tarjeta::createAccessibilityHandler()
+{
+    return accesible::manejadorTarjeta (*this);
 }
 
 void Tarjeta::pedirFoto (juce::Point<int> tamano)
@@ -338,6 +348,8 @@ void Tarjeta::paint (juce::Graphics& g)
 
     g.setColour (paleta::borde);
     g.drawRect (getLocalBounds(), 1);
+
+    accesible::dibujarFoco (g, *this);
 }
 
 juce::Rectangle<int> Tarjeta::areaMantenido() const

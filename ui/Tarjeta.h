@@ -33,6 +33,9 @@ public:
         void mouseDrag (const juce::MouseEvent&) override;
     };
 
+    // The card as one element for screen readers, naming its plugin and state.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     gestor::Plugin plugin;
     Boton boton;
     std::function<void (const gestor::Plugin&)> alPulsar;

@@ -48,6 +48,17 @@ Ventana::Ventana (std::unique_ptr<sesion::Sesion> s)
     contenido.addComponentListener (&vigia);
     addMouseListener (&vigia, true);
 
+    // The window holds the keyboard when no control does (after a click on
+    // empty space); Tab goes round its controls in reading order: header,
+    // toolbar, cards row by row (the list itself is no stop on the way).
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    vista.setWantsKeyboardFocus (false);
+    contenido.setMouseClickGrabsKeyboardFocus (false);
+    addChildComponent (aviso);
+    aviso.reintentar.onClick = [this] { trabajo->comprobar(); };
+    accesibilidad = std::make_unique<accesible::Accesibilidad> (*this);
+
     setSize (1100, 760);
 
     trabajo->ponerOyente (this);
@@ -58,6 +69,7 @@ Ventana::~Ventana()
 {
     // The session's end stops its worker; nothing it posts reaches this window afterwards.
     trabajo->ponerOyente (nullptr);
+    accesibilidad = nullptr;
     fotos.parar();
     trabajo = nullptr;
 
@@ -95,6 +107,12 @@ void Ventana::refrescar()
     botonGestorNuevo.setVisible (gestor::hayGestorNuevo (catalogo(), configuracion::version));
     botonGestorNuevo.setEnabled (! ocupadoAhora);
     botonGestorNuevo.setButtonText (textos::gestorNuevo (catalogo().versionGestor));
+
+    aviso.setVisible (sinCatalogo);
+    aviso.actualizar (estado, ocupadoAhora);
+
+    if (accesibilidad != nullptr)
+        accesibilidad->nombrar();
 
     resized();
     repaint();
@@ -309,6 +327,9 @@ void Ventana::ponerEstado (const juce::String& mensaje, bool esError)
     estadoPaso.reset();
     estadoDesenlace.reset();
     refrescar();
+
+    if (accesibilidad != nullptr)
+        accesibilidad->estadoCambiado();
 }
 
 juce::String Ventana::getTooltip()
@@ -335,11 +356,17 @@ void Ventana::paso (const sesion::Paso& p)
 void Ventana::progreso (double parte)
 {
     avance = parte;
+
+    if (accesibilidad != nullptr)
+        accesibilidad->avanceCambiado();
+
     repaint (getLocalBounds().removeFromBottom (diseno::altoPie + diseno::altoBarraAvance));
 }
 
 void Ventana::catalogoNuevo (const gestor::Catalogo&)
 {
+    huboCatalogo = true;
+    sinCatalogo = false;
     refrescar();
 }
 
@@ -347,6 +374,9 @@ void Ventana::terminado (const sesion::Desenlace& d)
 {
     using Tipo = sesion::Desenlace::Tipo;
     avance = -1.0;
+
+    if (accesibilidad != nullptr)
+        accesibilidad->avanceCambiado();
 
     switch (d.tipo)
     {
@@ -389,6 +419,16 @@ void Ventana::terminado (const sesion::Desenlace& d)
         case Tipo::soltado:
         case Tipo::mantenerImposible:
             break;
+    }
+
+    if (d.tipo == Tipo::comprobado)
+    {
+        huboCatalogo = true;
+        sinCatalogo = false;
+    }
+    else if (d.tipo == Tipo::catalogoRechazado && ! huboCatalogo)
+    {
+        sinCatalogo = true;
     }
 
     ponerEstado (textos::desenlace (d), d.esError());

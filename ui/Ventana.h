@@ -5,6 +5,8 @@
 #include "plataforma/Plataforma.h"
 #include "red/Red.h"
 #include "sesion/CargadorFotos.h"
+#include "ui/Accesibilidad.h"
+#include "ui/SinCatalogo.h"
 #include "ui/Tarjeta.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -105,6 +107,14 @@ public:
     };
 
     Vigia vigia { *this };
+
+    // In place of the card list while no catalogue has ever been read (the
+    // first check failed): the cause and a button to try again.
+    SinCatalogo aviso;
+    bool sinCatalogo = false, huboCatalogo = false;
+
+    // The keyboard and the screen reader's elements.
+    std::unique_ptr<accesible::Accesibilidad> accesibilidad;
 
 private:
     // What the session tells.

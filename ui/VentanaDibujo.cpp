@@ -24,6 +24,7 @@ void Ventana::resized()
     botonActualizarTodo.setBounds (barra.removeFromRight (anchoActualizarTodo));
 
     vista.setBounds (b.reduced (margen, 0));
+    aviso.setBounds (vista.getBounds());
 
     const auto disponible = anchoLista();
 
@@ -48,6 +49,9 @@ void Ventana::resized()
 
     contenido.setSize (disponible, altoContenido (catalogo().plugins.size(), disponible));
     actualizarFotos();
+
+    if (accesibilidad != nullptr)
+        accesibilidad->colocar();
 }
 
 int Ventana::anchoLista() const
@@ -61,7 +65,13 @@ void Ventana::paint (juce::Graphics& g)
 
     g.fillAll (paleta::fondo);
 
-    const auto cabecera = getLocalBounds().removeFromTop (altoCabecera).reduced (margen, 0);
+    auto cabecera = getLocalBounds().removeFromTop (altoCabecera).reduced (margen, 0);
+
+    // The brand and the subtitle end before the header's buttons, never under them.
+    for (auto* boton : { &botonIdioma, &botonGestorNuevo })
+        if (boton->isVisible())
+            cabecera.setRight (juce::jmax (cabecera.getX(), juce::jmin (cabecera.getRight(), boton->getX() - 10)));
+
     const auto i = cabecera.getWidth();
     const auto bw = juce::jmin (i, anchoMarca);
 
@@ -92,9 +102,14 @@ void Ventana::paint (juce::Graphics& g)
 
     const auto areaPie = pie.reduced (margen, 0);
     g.setFont (fuente (12.5f, false));
+    const auto version = "v" + juce::String (configuracion::version);
+
+    // A long status ends with "…" before the version, not under it.
+    const auto anchoVersion = juce::roundToInt (std::ceil (g.getCurrentFont().getStringWidthFloat (version)));
     g.setColour (estadoError ? paleta::rojo : paleta::gris);
-    g.drawText (estado, areaPie, juce::Justification::centredLeft, true);
+    g.drawText (estado, areaPie.withTrimmedRight (juce::jmin (areaPie.getWidth(), anchoVersion + 16)),
+                juce::Justification::centredLeft, true);
 
     g.setColour (paleta::gris);
-    g.drawText ("v" + juce::String (configuracion::version), areaPie, juce::Justification::centredRight, true);
+    g.drawText (version, areaPie, juce::Justification::centredRight, true);
 }

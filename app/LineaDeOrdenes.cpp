@@ -88,8 +88,13 @@ void LineaDeOrdenes::terminado (const sesion::Desenlace& d)
         if (d.tipo != sesion::Desenlace::Tipo::comprobado)
         {
             linea (textos::desenlace (d));
-            acabar (salida::codigoDe (d, sesion->fuentes().ubicacionCatalogo.startsWith ("http")));
-            return;
+
+            // A support file is wanted most when the check fails.
+            if (opciones.orden != Opciones::Orden::soporte)
+            {
+                acabar (salida::codigoDe (d, sesion->fuentes().ubicacionCatalogo.startsWith ("http")));
+                return;
+            }
         }
 
         trasComprobar();
@@ -98,7 +103,9 @@ void LineaDeOrdenes::terminado (const sesion::Desenlace& d)
 
     const auto codigo = salida::codigoDe (d, sesion->fuentes().ubicacionCatalogo.startsWith ("http"));
 
-    if (opciones.orden == Opciones::Orden::exportar && codigo == salida::hecho)
+    if (opciones.orden == Opciones::Orden::soporte && codigo == salida::hecho)
+        linea ("Wrote the support file " + opciones.archivo + "; nothing was sent anywhere.");
+    else if (opciones.orden == Opciones::Orden::exportar && codigo == salida::hecho)
         linea ("Wrote " + juce::String (d.cantidad) + " package(s) to " + opciones.archivo + ".");
     else
         linea (textos::desenlace (d));
@@ -179,6 +186,10 @@ void LineaDeOrdenes::trasComprobar()
 
         case Opciones::Orden::exportar:
             pedir (sesion->exportar (juce::File::getCurrentWorkingDirectory().getChildFile (opciones.archivo), opciones.ids));
+            return;
+
+        case Opciones::Orden::soporte:
+            pedir (sesion->soporte (juce::File::getCurrentWorkingDirectory().getChildFile (opciones.archivo)));
             return;
 
         case Opciones::Orden::volver:

@@ -19,6 +19,7 @@ namespace
         { "--soltar", Opciones::Orden::soltar, 1, 1 },
         { "--exportar", Opciones::Orden::exportar, 1, -1 },
         { "--importar", Opciones::Orden::importar, 1, 1 },
+        { "--soporte", Opciones::Orden::soporte, 1, 1 },
         { "--ayuda", Opciones::Orden::ayuda, 0, 0 },
     };
 
@@ -122,7 +123,8 @@ Opciones leerOpciones (const juce::String& lineaDeOrdenes)
         o.orden = comando->orden;
         i += valores.size();
 
-        if (o.orden == Opciones::Orden::exportar || o.orden == Opciones::Orden::importar)
+        if (o.orden == Opciones::Orden::exportar || o.orden == Opciones::Orden::importar
+            || o.orden == Opciones::Orden::soporte)
         {
             o.archivo = valores[0];
             valores.remove (0);
@@ -156,6 +158,8 @@ juce::String textoAyuda()
            "  --exportar FILE [ID...]  write a studio bundle: the signed catalogue and the\n"
            "                         packages of the installed plugins (or of those named)\n"
            "  --importar FILE        install from a studio bundle, with no network\n"
+           "  --soporte FILE         write a support file (a local zip of versions and the\n"
+           "                         last jobs' outcomes, without the user's name)\n"
            "  --ayuda                this text\n"
            "  --catalogo FILE        read this catalogue file instead of the maker's\n"
            "  --captura OUT.png      (window) write a picture of the window and end\n"

@@ -22,13 +22,14 @@ struct Opciones
         soltar,
         exportar,
         importar,
+        soporte,
         ayuda
     };
 
     Orden orden = Orden::ventana;
     bool json = false;     // --lista --json
     juce::StringArray ids; // the plugins a command names
-    juce::String archivo;  // --exportar / --importar
+    juce::String archivo;  // --exportar / --importar / --soporte
 
     // Not empty: the line cannot be used (the program prints it with the help
     // and ends with the usage status).

@@ -75,6 +75,11 @@ namespace sesion
         // the bundle's packages. A refused bundle changes nothing.
         Admision importar (const juce::File& estudio);
 
+        // Writes a support file to destino (sesion/Soporte.h), with the
+        // catalogue read again from where it comes from; it ends as
+        // Desenlace::Tipo::hecho, or as the failure to write it.
+        Admision soporte (const juce::File& destino);
+
         // Any job on the worker; it ends as Desenlace::Tipo::hecho.
         Admision lanzar (std::function<void()> trabajo);
 

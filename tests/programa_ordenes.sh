@@ -116,6 +116,31 @@ correr 1 unshare -m sh -c 'mount -t tmpfs -o size=1m tmpfs "$CommonProgramFiles"
     "$programa" --catalogo "$catalogo" --instalar nuevo
 grep -q "Disco lleno" "$tmp/error" || falla "a full disk not said: $(cat "$tmp/error")"
 
+# A support file holds versions, the catalogue's address and the last jobs,
+# and neither the user's name nor the home folder, though both are in the
+# paths it would name.
+caja soporte
+usuario=$(id -un)
+export HOME="$tmp/soporte/home/$usuario"
+export TMPDIR="$HOME/tmp"
+mkdir -p "$TMPDIR"
+cp -r "$tmp/demo" "$HOME/demo"
+correr 0 "$programa" --catalogo "$HOME/demo/catalogo.json" --instalar nuevo
+correr 0 "$programa" --catalogo "$HOME/demo/catalogo.json" --soporte "$tmp/soporte.zip"
+unzip -p "$tmp/soporte.zip" > "$tmp/soporte.txt"
+! grep -qF "$HOME" "$tmp/soporte.txt" || falla "the home folder is in the support file"
+! grep -qiF "$usuario" "$tmp/soporte.txt" || falla "the user's name is in the support file"
+python3 - "$tmp/soporte.zip" << 'PY'
+import json, sys, zipfile
+s = json.loads(zipfile.ZipFile(sys.argv[1]).read("soporte.json"))
+assert s["formato"] == 1 and s["programa"]["version"] and s["sistema"]["nombre"], s
+assert s["catalogo"]["direccion"] == "<inicio>/demo/catalogo.json", s["catalogo"]
+assert "serie" in s["catalogo"] and "caduca" in s["catalogo"], s["catalogo"]
+nuevo = [p for p in s["plugins"] if p["id"] == "nuevo"][0]
+assert nuevo["vst3"] == "1.0.0", nuevo
+assert len(s["trabajos"]) >= 3 and not s["trabajos"][-1]["error"], s["trabajos"]
+PY
+
 # The signed build: the demo's catalogue signed with the test key.
 printf 'vorquelindra-secreto-ed25519:%s\n' "$semilla" > "$tmp/secreto"
 chmod 600 "$tmp/secreto"

@@ -4,6 +4,9 @@
 #include "sesion/Configuracion.h"
 #include "install/Colocacion.h"
 #include "sesion/Ajustes.h"
+#include "app/LineaDeOrdenes.h"
+#include "app/Salida.h"
+#include "plataforma/Consola.h"
 #include <iostream>
 
 App::App()
@@ -21,17 +24,44 @@ void App::initialise (const juce::String& lineaDeOrdenes)
 
     const auto opciones = leerOpciones (lineaDeOrdenes);
 
+    // A command, or a line that cannot be used: the answer goes to the
+    // console the program was started from.
+    if (opciones.esOrden() || opciones.error.isNotEmpty())
+        plataforma::unirseAConsolaDelPadre();
+
+    if (opciones.error.isNotEmpty())
+    {
+        std::cerr << textos::titulo << ": " << opciones.error << "\n\n"
+                  << textoAyuda() << std::flush;
+        setApplicationReturnValue (salida::uso);
+        quit();
+        return;
+    }
+
     // A program file that an interrupted self-update or self-placement left
     // missing comes back before anything else.
     instalacion::repararGestor();
 
-    if (! opciones.hayCatalogo && ! opciones.hayCaptura && instalacion::colocarGestor())
+    // A command runs where it was started: it never places the program.
+    if (! opciones.hayCatalogo && ! opciones.hayCaptura && ! opciones.esOrden() && instalacion::colocarGestor())
     {
         quit();
         return;
     }
 
     ingles = sesion::Ajustes::leer().idioma == sesion::Ajustes::Idioma::en;
+
+    // A command needs no display: the session's posts run on the message
+    // loop, which JUCE runs without one.
+    if (opciones.esOrden())
+    {
+        ordenes = std::make_unique<LineaDeOrdenes> (opciones, [this] (int codigo) {
+            setApplicationReturnValue (codigo);
+            quit();
+        });
+        ordenes->empezar();
+        return;
+    }
 
     // Without a display there is no window to make (JUCE would crash making
     // one): say so and end with a failure.
@@ -72,6 +102,7 @@ void App::initialise (const juce::String& lineaDeOrdenes)
 
 void App::shutdown()
 {
+    ordenes = nullptr;
     ventanaPrincipal = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/Aspecto.h"
 #include "app/Opciones.h"
+#include "app/LineaDeOrdenes.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class App : public juce::JUCEApplication
@@ -17,6 +18,7 @@ public:
     void shutdown() override;
 
 private:
+    std::unique_ptr<LineaDeOrdenes> ordenes; // a command runs instead of the window
     std::unique_ptr<juce::DocumentWindow> ventanaPrincipal;
     Aspecto aspecto;
 };

@@ -77,6 +77,29 @@ namespace sesion
         // Puts the plugin back at that version (the user's own act), then holds it there.
         Admision volver (const juce::String& id);
 
+        // Writes a studio bundle to destino (install/Estudio.h): the
+        // catalogue and its signature read again from where they come from
+        // and checked as a check does, the checked packages of the plugins
+        // named by id (none named: of every installed one) and a manifest of
+        // what is installed. It ends as Desenlace::Tipo::hecho with cantidad
+        // packages, or as the failure.
+        Admision exportar (const juce::File& destino, const juce::StringArray& ids);
+
+        // Installs the plugins of a studio bundle's manifest from the bundle
+        // alone, never the network: its catalogue must be signed with the
+        // build's key (unsigned only in a build without one) and carry a
+        // serial not below the highest seen; an expired one is taken (caduca
+        // of the outcome then says when it expired), since bundles travel for
+        // weeks. Every package's size and sha256 are checked against the
+        // catalogue before anything changes; then the install job runs on
+        // the bundle's packages. A refused bundle changes nothing.
+        Admision importar (const juce::File& estudio);
+
+        // Writes a support file to destino (sesion/Soporte.h), with the
+        // catalogue read again from where it comes from; it ends as
+        // Desenlace::Tipo::hecho, or as the failure to write it.
+        Admision soporte (const juce::File& destino);
+
         // Any job on the worker; it ends as Desenlace::Tipo::hecho.
         Admision lanzar (std::function<void()> trabajo);
 

@@ -96,3 +96,10 @@ add_test(NAME programa_captura
             "${CMAKE_BINARY_DIR}/wine.sh" "$<TARGET_FILE:Vorquelindra>" "${CMAKE_SOURCE_DIR}"
             "${CMAKE_BINARY_DIR}/vorquelindra-publicar.sh")
 set_tests_properties(programa_captura PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE FIXTURES_REQUIRED wine)
+
+# The command line under wine: the JSON and the exit statuses reach the caller.
+add_test(NAME programa_ordenes
+    COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/programa_ordenes_windows.sh"
+            "${CMAKE_BINARY_DIR}/wine.sh" "$<TARGET_FILE:Vorquelindra>" "${CMAKE_SOURCE_DIR}"
+            "${CMAKE_BINARY_DIR}/vorquelindra-publicar.sh")
+set_tests_properties(programa_ordenes PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE FIXTURES_REQUIRED wine)

@@ -1,0 +1,6 @@
+#include "plataforma/Consola.h"
+
+namespace plataforma
+{
+    void unirseAConsolaDelPadre() {}
+}

@@ -21,7 +21,7 @@ namespace gestor
                 id { "id" }, nombre { "nombre" }, descripcion { "descripcion" },
                 es { "es" }, en { "en" }, color { "color" }, imagen { "imagen" },
                 gratis { "gratis" }, bundle { "bundle" }, bytes { "bytes" },
-                novedades { "novedades" };
+                novedades { "novedades" }, indice { "indice" };
         };
 
         juce::String textoDe (const juce::var& v)
@@ -97,6 +97,14 @@ namespace gestor
             p.sha256        = sumaDe (entrada, k.sha256);
             p.bytes         = esCompuesto (tamano) ? 0 : static_cast<juce::int64> (tamano);
             // clang-format on
+
+            // Without a package, an index stands for nothing.
+            if (const auto& indice = entrada[k.indice]; indice.getDynamicObject() != nullptr && p.archivo.isNotEmpty())
+            {
+                p.indiceArchivo = textoDe (indice[k.archivo]);
+                p.indiceSha256 = sumaDe (indice, k.sha256);
+                p.indiceBytes = esCompuesto (indice[k.bytes]) ? 0 : static_cast<juce::int64> (indice[k.bytes]);
+            }
 
             const auto& notas = elemento[k.novedades];
 

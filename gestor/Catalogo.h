@@ -34,6 +34,12 @@ namespace gestor
         juce::int64 bytes = 0;
         juce::Array<Novedad> novedades;
         juce::String sha256; // the package's SHA-256 (64 hex digits); empty: not given; anything else never matches
+
+        // The list of the package's entries beside it ("indice"): its file
+        // name, SHA-256 and size; empty or 0 when not given.
+        juce::String indiceArchivo;
+        juce::String indiceSha256;
+        juce::int64 indiceBytes = 0;
     };
 
     // The whole catalogue for one operating system, plus the manager's own entry.

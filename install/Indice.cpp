@@ -1,6 +1,7 @@
 #include "install/Indice.h"
 #include "install/DirectorioZip.h"
 #include "gestor/NombreArchivo.h"
+#include "plataforma/Plataforma.h"
 #include "plataforma/Suma.h"
 #include "red/Texto.h"
 #include <algorithm>
@@ -95,6 +96,8 @@ namespace instalacion
             return std::nullopt;
 
         Indice indice;
+        indice.sha256Paquete = plataforma::sha256 (paquete);
+        indice.bytesPaquete = paquete.getSize();
 
         for (zip_uint64_t i = 0; i < (zip_uint64_t) n; ++i)
         {
@@ -139,7 +142,12 @@ namespace instalacion
             lista.add (juce::var (o));
         }
 
+        auto* deQuien = new juce::DynamicObject();
+        deQuien->setProperty ("sha256", indice.sha256Paquete);
+        deQuien->setProperty ("bytes", indice.bytesPaquete);
+
         auto* raiz = new juce::DynamicObject();
+        raiz->setProperty ("paquete", juce::var (deQuien));
         raiz->setProperty ("entradas", lista);
         return juce::JSON::toString (juce::var (raiz), false) + "\n";
     }
@@ -166,6 +174,13 @@ namespace instalacion
 
         Indice indice;
         std::set<juce::String> vistas;
+        indice.sha256Paquete = documento["paquete"]["sha256"].toString();
+        const auto tamanoDicho = entero (documento["paquete"]["bytes"], tamanoPaquete);
+
+        if (! esSuma (indice.sha256Paquete) || ! tamanoDicho || *tamanoDicho != tamanoPaquete)
+            return std::nullopt;
+
+        indice.bytesPaquete = *tamanoDicho;
 
         for (const auto& v : *lista)
         {

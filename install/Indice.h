@@ -24,6 +24,10 @@ namespace instalacion
     struct Indice
     {
         std::vector<EntradaIndice> entradas;
+
+        // The package it lists: a list is never taken for another package's.
+        juce::String sha256Paquete;
+        juce::int64 bytesPaquete = 0;
     };
 
     // Bounds on what an index may say: no package of ours comes near them.
@@ -36,11 +40,13 @@ namespace instalacion
     // entries' places cannot be told.
     std::optional<Indice> indexarPaquete (const juce::File& paquete);
 
-    // The index as its file holds it (one JSON document, "entradas" a list).
+    // The index as its file holds it (one JSON document: "paquete" with the
+    // package's "sha256" and "bytes", and "entradas", a list).
     juce::String textoIndice (const Indice& indice);
 
     // The index read back, every field checked: paths plain and unique, sizes
-    // and offsets within tamanoPaquete, data after its header, entries apart
-    // from each other. Nothing for anything else.
+    // and offsets within tamanoPaquete (which must be the package's size it
+    // names), data after its header, entries apart from each other. Nothing
+    // for anything else.
     std::optional<Indice> leerIndice (const juce::MemoryBlock& bytes, juce::int64 tamanoPaquete);
 }

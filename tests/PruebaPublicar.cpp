@@ -475,23 +475,26 @@ TEST (Indice, SoloSeLeeUnaListaSana)
     const juce::String otra = "\"bytes\": 5, \"metodo\": 0, \"cabecera\": 48, \"datos\": 90, \"comprimido\": 5";
 
     struct Caso { const char* que; juce::String texto; bool leida; };
+    const auto deQuien = "\"paquete\": { \"sha256\": \"" + suma + "\", \"bytes\": 100 }, ";
 
     const Caso casos[] = {
-        { "sound", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien) + ", " + entradaJson ("A.vst3/b", otra) + "] }", true },
+        { "sound", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien) + ", " + entradaJson ("A.vst3/b", otra) + "] }", true },
         { "not JSON", "entradas", false },
-        { "no entries", "{ \"entradas\": [] }", false },
-        { "a path going up", "{ \"entradas\": [" + entradaJson ("../a", bien) + "] }", false },
-        { "a folder", "{ \"entradas\": [" + entradaJson ("A.vst3/", bien) + "] }", false },
-        { "the same path twice", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien) + ", " + entradaJson ("A.vst3/A", otra) + "] }", false },
-        { "overlapping data", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien) + ", "
+        { "no package named", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien) + "] }", false },
+        { "another package's size", ("{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien) + "] }").replace ("\"bytes\": 100", "\"bytes\": 99"), false },
+        { "no entries", "{ " + deQuien + "\"entradas\": [] }", false },
+        { "a path going up", "{ " + deQuien + "\"entradas\": [" + entradaJson ("../a", bien) + "] }", false },
+        { "a folder", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/", bien) + "] }", false },
+        { "the same path twice", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien) + ", " + entradaJson ("A.vst3/A", otra) + "] }", false },
+        { "overlapping data", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien) + ", "
               + entradaJson ("A.vst3/b", otra.replace ("\"cabecera\": 48", "\"cabecera\": 47")) + "] }", false },
-        { "data before its header's end", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"datos\": 40", "\"datos\": 29")) + "] }", false },
-        { "past the package's end", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"comprimido\": 8", "\"comprimido\": 61")) + "] }", false },
-        { "a negative size", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"bytes\": 10", "\"bytes\": -1")) + "] }", false },
-        { "a size as text", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"bytes\": 10", "\"bytes\": \"10\"")) + "] }", false },
-        { "another method", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"metodo\": 8", "\"metodo\": 12")) + "] }", false },
-        { "stored with another size", "{ \"entradas\": [" + entradaJson ("A.vst3/b", otra.replace ("\"comprimido\": 5", "\"comprimido\": 4")) + "] }", false },
-        { "a short hash", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien).replace (suma, suma.substring (2)) + "] }", false },
+        { "data before its header's end", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"datos\": 40", "\"datos\": 29")) + "] }", false },
+        { "past the package's end", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"comprimido\": 8", "\"comprimido\": 61")) + "] }", false },
+        { "a negative size", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"bytes\": 10", "\"bytes\": -1")) + "] }", false },
+        { "a size as text", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"bytes\": 10", "\"bytes\": \"10\"")) + "] }", false },
+        { "another method", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"metodo\": 8", "\"metodo\": 12")) + "] }", false },
+        { "stored with another size", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/b", otra.replace ("\"comprimido\": 5", "\"comprimido\": 4")) + "] }", false },
+        { "a short hash", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien).replace (suma, suma.substring (2)) + "] }", false },
     };
 
     for (const auto& c : casos)

@@ -26,6 +26,7 @@ int hijoMemoria (const medida::Valores&);
 bool medirCatalogo (int rondas);
 bool medirReanudacion (int rondas);
 bool medirLocal (int rondas);
+bool medirParcial (int rondas);
 
 namespace
 {
@@ -52,6 +53,7 @@ namespace
         { "catalogo", "", medirCatalogo, nullptr, "RONDAS_CATALOGO", 3 },
         { "reanudacion", "descargas", medirReanudacion, nullptr, "RONDAS_REANUDACION", 3 },
         { "local", "descargas", medirLocal, nullptr, "RONDAS_LOCAL", 3 },
+        { "parcial", "descargas", medirParcial, nullptr, "RONDAS_PARCIAL", 3 },
     };
 }
 

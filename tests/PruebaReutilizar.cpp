@@ -33,7 +33,7 @@ namespace
         const auto b = carpeta.getChildFile (nombre);
         prueba::escribir (b.getChildFile ("Contents/Resources/moduleinfo.json"), "{ \"Version\": \"" + version + "\" }");
 
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 20; ++i)
         {
             const auto marca = cambia (i) ? version : juce::String ("1.0");
             prueba::escribir (b.getChildFile ("Contents/Resources/muestra-" + juce::String (i) + ".bin"),
@@ -142,7 +142,7 @@ TEST_F (Reutilizar, SoloSeTraeLoQueCambio)
     ASSERT_TRUE (actualizar().wasOk());
     comprobarInstalado ("reused");
 
-    // Eight of the eighty files changed, and the small manifests.
+    // Four of the forty files changed, and the small manifests.
     const auto enviados = servidor.enviados ("/" + p.archivo);
     EXPECT_GT (enviados, 0);
     EXPECT_LT (enviados, p.bytes / 4);

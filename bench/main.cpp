@@ -27,6 +27,7 @@ bool medirCatalogo (int rondas);
 bool medirReanudacion (int rondas);
 bool medirLocal (int rondas);
 bool medirVolver (int rondas);
+bool medirParcial (int rondas);
 
 namespace
 {
@@ -54,6 +55,7 @@ namespace
         { "reanudacion", "descargas", medirReanudacion, nullptr, "RONDAS_REANUDACION", 3 },
         { "local", "descargas", medirLocal, nullptr, "RONDAS_LOCAL", 3 },
         { "volver", "", medirVolver, nullptr, "RONDAS_VOLVER", 3 },
+        { "parcial", "descargas", medirParcial, nullptr, "RONDAS_PARCIAL", 3 },
     };
 }
 

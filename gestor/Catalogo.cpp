@@ -21,7 +21,7 @@ namespace gestor
                 id { "id" }, nombre { "nombre" }, descripcion { "descripcion" },
                 es { "es" }, en { "en" }, color { "color" }, imagen { "imagen" },
                 gratis { "gratis" }, bundle { "bundle" }, bytes { "bytes" },
-                novedades { "novedades" }, anteriores { "anteriores" };
+                novedades { "novedades" }, anteriores { "anteriores" }, indice { "indice" };
         };
 
         juce::String textoDe (const juce::var& v)
@@ -112,6 +112,14 @@ namespace gestor
                     p.anteriores.add ({ textoDe (a[k.version]), textoDe (a[k.archivo]), sumaDe (a, k.sha256),
                                         esCompuesto (n) ? 0 : static_cast<juce::int64> (n) });
                 }
+            }
+
+            // Without a package, an index stands for nothing.
+            if (const auto& indice = entrada[k.indice]; indice.getDynamicObject() != nullptr && p.archivo.isNotEmpty())
+            {
+                p.indiceArchivo = textoDe (indice[k.archivo]);
+                p.indiceSha256 = sumaDe (indice, k.sha256);
+                p.indiceBytes = esCompuesto (indice[k.bytes]) ? 0 : static_cast<juce::int64> (indice[k.bytes]);
             }
 
             const auto& notas = elemento[k.novedades];

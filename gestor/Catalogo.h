@@ -52,6 +52,12 @@ namespace gestor
         // The system entry's "anteriores", in document order (at most
         // anterioresMaximas). Only the user's own act installs one of them.
         juce::Array<Anterior> anteriores;
+
+        // The list of the package's entries beside it ("indice"): its file
+        // name, SHA-256 and size; empty or 0 when not given.
+        juce::String indiceArchivo;
+        juce::String indiceSha256;
+        juce::int64 indiceBytes = 0;
     };
 
     // The whole catalogue for one operating system, plus the manager's own entry.

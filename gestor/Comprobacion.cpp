@@ -1,6 +1,7 @@
 #include "gestor/Comprobacion.h"
 #include "red/Red.h"
 #include "red/Texto.h"
+#include "gestor/CopiaCatalogo.h"
 #include "gestor/SerieCatalogo.h"
 #include "plataforma/ArchivosComunes.h"
 #include "plataforma/Plataforma.h"
@@ -8,14 +9,17 @@
 
 namespace gestor
 {
-    LecturaUbicacion leerUbicacion (const juce::String& ubicacion, juce::int64 limite, red::Cancelacion* cancelacion)
+    LecturaUbicacion leerUbicacion (const juce::String& ubicacion, juce::int64 limite, red::Cancelacion* cancelacion,
+                                    const juce::String& cabeceras)
     {
         LecturaUbicacion r;
 
         if (ubicacion.startsWith ("http"))
         {
-            auto flujo = red::abrir (juce::URL (ubicacion), cancelacion, red::limitesComprobacion());
+            auto flujo = red::abrir (juce::URL (ubicacion), cancelacion, red::limitesComprobacion(), cabeceras);
             r.estadoHttp = flujo.estado;
+            r.etiqueta = validadorLimpio (red::cabecera (flujo, "ETag"));
+            r.fecha = validadorLimpio (red::cabecera (flujo, "Last-Modified"));
 
             if (auto bytes = red::leerBytes (flujo, limite))
             {
@@ -75,13 +79,47 @@ namespace gestor
         // Exactly a signature's 64 bytes; anything longer reads as none.
         constexpr juce::int64 bytesFirma = 64;
 
+        // A 304 answers for the kept copy's bytes only when the copy was asked about.
+        constexpr int sinCambios = 304;
+
         // The document of a signed catalogue, once its signature, serial and
-        // expiry pass; the serial is kept for later checks.
+        // expiry pass; the serial is kept for later checks. usarCopia: the
+        // catalogue and signature kept from this address may stand in for
+        // bodies the server says are unchanged.
         Comprobado leerFirmado (const juce::String& ubicacion, const Confianza& confianza, red::Cancelacion* cancelacion,
-                                juce::var& documento)
+                                juce::var& documento, bool usarCopia = true)
         {
             Comprobado c;
-            const auto catalogo = leerUbicacion (ubicacion, tamanoMaximoCatalogo, cancelacion);
+
+            // The floor: the file's serial, and what this run already took.
+            const auto guardada = leerSerie (confianza.archivoSerie);
+            const bool fiable = guardada.estado == SerieGuardada::Estado::bien;
+            const auto suelo = juce::jmax (fiable ? guardada.valor : 0, serieDeEsteProceso (confianza.archivoSerie));
+
+            const bool web = ubicacion.startsWith ("http");
+            const auto archivoCopia = archivoCopiaCatalogo (confianza.archivoSerie);
+            auto copia = web && usarCopia ? leerCopiaCatalogo (archivoCopia, ubicacion) : std::nullopt;
+
+            // A copy that no longer checks (changed on disk, expired, below
+            // the floor) is never offered to the server.
+            if (copia && revisarFirmado (copia->catalogo, copia->firma, confianza.clave, suelo, juce::Time::getCurrentTime()).rechazo != Rechazo::ninguno)
+                copia.reset();
+
+            auto catalogo = leerUbicacion (ubicacion, tamanoMaximoCatalogo, cancelacion,
+                                           copia ? cabecerasCondicionales (copia->etiqueta, copia->fecha) : juce::String());
+            const bool catalogoGuardado = copia && catalogo.estadoHttp == sinCambios;
+
+            if (catalogoGuardado)
+            {
+                catalogo.bytes = copia->catalogo;
+                catalogo.etiqueta = copia->etiqueta.isNotEmpty() ? copia->etiqueta : catalogo.etiqueta;
+                catalogo.fecha = copia->fecha.isNotEmpty() ? copia->fecha : catalogo.fecha;
+            }
+            else if (catalogo.estadoHttp == sinCambios)
+            {
+                // Unasked for: nothing to stand for.
+                catalogo.bytes.reset();
+            }
 
             // What the server said comes first: an outage is no unsigned catalogue.
             if (catalogo.estadoHttp >= 400)
@@ -103,7 +141,21 @@ namespace gestor
             if (catalogo.bytes.isEmpty())
                 return c;
 
-            const auto firma = leerUbicacion (ubicacion + ".sig", bytesFirma, cancelacion);
+            // The signature is asked for conditionally only beside the kept catalogue.
+            auto firma = leerUbicacion (ubicacion + ".sig", bytesFirma, cancelacion,
+                                        catalogoGuardado ? cabecerasCondicionales (copia->etiquetaFirma, copia->fechaFirma) : juce::String());
+            const bool firmaGuardada = catalogoGuardado && firma.estadoHttp == sinCambios;
+
+            if (firmaGuardada)
+            {
+                firma.bytes = copia->firma;
+                firma.etiqueta = copia->etiquetaFirma.isNotEmpty() ? copia->etiquetaFirma : firma.etiqueta;
+                firma.fecha = copia->fechaFirma.isNotEmpty() ? copia->fechaFirma : firma.fecha;
+            }
+            else if (firma.estadoHttp == sinCambios)
+            {
+                firma.bytes.reset();
+            }
 
             if (firma.estadoHttp >= 500)
             {
@@ -112,19 +164,20 @@ namespace gestor
                 return c;
             }
 
-            if (firma.noEsArchivo && ! ubicacion.startsWith ("http"))
+            if (firma.noEsArchivo && ! web)
             {
                 c.rechazo = Rechazo::noEsArchivo;
                 c.lugar = ubicacion + ".sig";
                 return c;
             }
 
-            // The floor: the file's serial, and what this run already took.
-            const auto guardada = leerSerie (confianza.archivoSerie);
-            const bool fiable = guardada.estado == SerieGuardada::Estado::bien;
-            const auto suelo = juce::jmax (fiable ? guardada.valor : 0, serieDeEsteProceso (confianza.archivoSerie));
-
             auto r = revisarFirmado (catalogo.bytes, firma.bytes, confianza.clave, suelo, juce::Time::getCurrentTime());
+
+            // Anything the kept copy stood in for that does not check (the
+            // catalogue changed between the two requests) is fetched again whole.
+            if (r.rechazo != Rechazo::ninguno && catalogoGuardado)
+                return leerFirmado (ubicacion, confianza, cancelacion, documento, false);
+
             c.rechazo = r.rechazo;
             c.caduca = r.vigencia.caduca;
 
@@ -143,6 +196,14 @@ namespace gestor
                 c.lugar = confianza.archivoSerie.getFullPathName();
                 return c;
             }
+
+            // Only what a server can be asked about again is worth keeping;
+            // nothing is written when both answers were 304s.
+            const bool validadores = catalogo.etiqueta.isNotEmpty() || catalogo.fecha.isNotEmpty();
+
+            if (web && validadores && ! (catalogoGuardado && firmaGuardada))
+                guardarCopiaCatalogo (archivoCopia, { ubicacion, catalogo.bytes, firma.bytes, catalogo.etiqueta,
+                                                      catalogo.fecha, firma.etiqueta, firma.fecha });
 
             documento = r.documento;
             return c;

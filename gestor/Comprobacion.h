@@ -17,11 +17,14 @@ namespace gestor
     {
         juce::MemoryBlock bytes; // as they came; empty unless leido
         bool leido = false;
-        int estadoHttp = 0;       // the server's status; 0 for a file or no answer
-        bool noEsArchivo = false; // a file that is not a regular one of at most limite bytes, or too slow
+        int estadoHttp = 0;           // the server's status; 0 for a file or no answer
+        bool noEsArchivo = false;     // a file that is not a regular one of at most limite bytes, or too slow
+        juce::String etiqueta, fecha; // the answer's ETag and Last-Modified, when fit to send back
     };
 
-    LecturaUbicacion leerUbicacion (const juce::String& ubicacion, juce::int64 limite, red::Cancelacion* cancelacion = nullptr);
+    // cabeceras go with an address's request (red::abrir).
+    LecturaUbicacion leerUbicacion (const juce::String& ubicacion, juce::int64 limite, red::Cancelacion* cancelacion = nullptr,
+                                    const juce::String& cabeceras = {});
 
     // The bytes at an address (starting with "http") or in a file, as they
     // came; empty when they cannot be read or exceed limite bytes.
@@ -57,7 +60,9 @@ namespace gestor
     // it also fetches the signature at the catalogue's address (or path) +
     // ".sig" and refuses the catalogue before parsing it unless the signature
     // is the maker's (gestor/Firmado.h); a serial higher than any seen so far
-    // is then kept (gestor/SerieCatalogo.h). The picture cache is filled
+    // is then kept (gestor/SerieCatalogo.h). A signed catalogue taken from an
+    // address is kept beside the serial file (gestor/CopiaCatalogo.h), so that
+    // the next check of the same bytes costs no body. The picture cache is filled
     // afterwards, by the caller.
     Comprobado comprobarCatalogo (const juce::String& ubicacion, const juce::File& carpetaVST3,
                                   const juce::File& carpetaAAX, const Confianza& confianza,

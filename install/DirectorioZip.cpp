@@ -289,3 +289,46 @@ namespace instalacion
         return registros == 1 && cierra;
     }
 }
+
+namespace instalacion
+{
+    std::optional<std::vector<LugarEntrada>> lugaresEntradas (const juce::File& zip, const std::vector<EntradaCentral>& entradas)
+    {
+        juce::FileInputStream entrada (zip);
+        juce::int64 desde = 0;
+        juce::MemoryBlock cola;
+
+        if (! entrada.openedOk() || ! leerCola (entrada, desde, cola))
+            return std::nullopt;
+
+        const auto* bytes = static_cast<Bytes> (cola.getData());
+
+        for (auto i = (juce::int64) cola.getSize() - 22; i >= 0; --i)
+        {
+            if (! firma (bytes + i, 5, 6))
+                continue;
+
+            const auto f = leerFin (entrada, desde + i);
+            const auto inicios = f ? desplazamientos (entrada, *f, desde + i, entradas, {}) : std::nullopt;
+
+            if (! inicios || ! sinSolapes (entrada, *inicios, entradas, f->inicio))
+                return std::nullopt;
+
+            std::vector<LugarEntrada> lugares;
+
+            for (const auto inicio : *inicios)
+            {
+                juce::uint8 local[30];
+
+                if (! leerEn (entrada, (juce::int64) inicio, local, sizeof (local)))
+                    return std::nullopt;
+
+                lugares.push_back ({ inicio, inicio + 30 + le (local + 26, 2) + le (local + 28, 2) });
+            }
+
+            return lugares;
+        }
+
+        return std::nullopt;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,4 +37,15 @@ namespace instalacion
     // over every entry. Reads the last 64 KiB once; check it before a zip is
     // opened.
     bool finUnico (const juce::File& zip);
+
+    // Where an entry's local header and its data start in the file.
+    struct LugarEntrada
+    {
+        juce::uint64 cabecera = 0, datos = 0;
+    };
+
+    // Each entry's place, when the directory of the file's last end record
+    // lists exactly these entries, apart from each other (as
+    // entradasSinSolapes checks); nothing otherwise.
+    std::optional<std::vector<LugarEntrada>> lugaresEntradas (const juce::File& zip, const std::vector<EntradaCentral>& entradas);
 }

@@ -2,6 +2,7 @@
 #include "red/Descarga.h"
 #include "install/Paquete.h"
 #include "install/Reemplazo.h"
+#include "install/Reutilizacion.h"
 #include "install/Traida.h"
 #include "install/Tiempos.h"
 #include "red/Fallos.h"
@@ -86,9 +87,36 @@ namespace instalacion
         };
 
         // One plugin's package fetched (traerPaquete) and unpacked into carpeta.
+        // An installed plugin whose new package is listed entry by entry is
+        // first built from its installed files and the entries that changed;
+        // anything that does not check takes the whole package instead.
         Traido traerYDesempaquetar (const Encargo& encargo, const juce::File& carpetaTrabajo, const juce::File& carpeta,
-                                    bool sincronizar, const gestor::CarpetasPlugins& carpetas, const red::Control& control)
+                                    bool sincronizar, const gestor::CarpetasPlugins& carpetas, const red::Control& control,
+                                    const gestor::Plugin& plugin)
         {
+            if (plugin.indiceArchivo.isNotEmpty() && encargo.origen.startsWith ("http"))
+            {
+                const tiempos::Tramo tramo (tiempos::Paso::traer);
+
+                if (control.etapa)
+                    control.etapa ({ encargo.etiqueta, 0, 0 });
+
+                const auto reusado = reutilizarInstalado (plugin, encargo.origen, carpeta, carpetas, sincronizar, control);
+
+                if (reusado.hecho)
+                    return {};
+
+                carpeta.deleteRecursively (false);
+
+                if (reusado.cancelado)
+                {
+                    Traido t;
+                    t.resultado = juce::Result::fail (mensajes::cancelado());
+                    t.fallo = red::Fallo::cancelado;
+                    return t;
+                }
+            }
+
             auto traido = traerPaquete (encargo, carpetaTrabajo, control);
 
             if (traido.resultado.wasOk())
@@ -164,7 +192,7 @@ namespace instalacion
 
             const auto carpeta = desempaque.para (p, i, nombres);
             const Encargo encargo { origen, p.archivo, p.sha256, p.bytes, etiquetaProgreso (p, i + 1, n) };
-            auto traido = traerYDesempaquetar (encargo, carpetaTrabajo, carpeta, desempaque.mover, carpetas, control);
+            auto traido = traerYDesempaquetar (encargo, carpetaTrabajo, carpeta, desempaque.mover, carpetas, control, p);
 
             if (traido.resultado.failed())
                 return fallo (traido.resultado);

@@ -4,9 +4,37 @@
 #include "publicar/Json.h"
 #include "gestor/FechaUTC.h"
 #include "plataforma/Plataforma.h"
+#include "install/Indice.h"
 
 namespace publicar
 {
+    juce::File indiceDe (const juce::File& paquete)
+    {
+        return paquete.getSiblingFile (paquete.getFileName() + ".indice");
+    }
+
+    juce::String escribirIndice (const Entrada& e, const juce::File& paquete)
+    {
+        const auto indice = instalacion::indexarPaquete (paquete);
+
+        if (! indice)
+            return e.nombre + ", " + e.sistema + ": the entries of \"" + paquete.getFileName() + "\" cannot be listed";
+
+        const auto texto = instalacion::textoIndice (*indice);
+        const juce::MemoryBlock bytes (texto.toRawUTF8(), texto.getNumBytesAsUTF8());
+        const auto archivo = indiceDe (paquete);
+
+        if ((juce::int64) bytes.getSize() > instalacion::bytesMaximosIndice || ! escribirSeguro (archivo, bytes))
+            return archivo.getFullPathName() + ": cannot be written";
+
+        auto* datos = new juce::DynamicObject();
+        datos->setProperty ("archivo", archivo.getFileName());
+        datos->setProperty ("sha256", plataforma::sha256 (archivo));
+        datos->setProperty ("bytes", (juce::int64) bytes.getSize());
+        e.objeto->setProperty ("indice", juce::var (datos));
+        return {};
+    }
+
     Faltas completar (const juce::File& catalogo, const juce::File& paquetes, int dias, juce::Time ahora)
     {
         Faltas faltas;
@@ -34,6 +62,12 @@ namespace publicar
 
             e.objeto->setProperty ("sha256", suma);
             e.objeto->setProperty ("bytes", paquete.getSize());
+
+            // A plugin's package gets the list of its entries beside it, so an
+            // update can fetch only what changed.
+            if (! e.plugin.isVoid())
+                if (const auto falta = escribirIndice (e, paquete); falta.isNotEmpty())
+                    faltas.add (falta);
         }
 
         if (! faltas.isEmpty())

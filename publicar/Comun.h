@@ -40,6 +40,13 @@ namespace publicar
     // The package an entry names inside paquetes; void when it names none.
     juce::File paqueteDe (const Entrada& e, const juce::File& paquetes);
 
+    // The list of a package's entries beside it: "<package>.indice".
+    juce::File indiceDe (const juce::File& paquete);
+
+    // Writes that list and names it in the entry's "indice" (file, sha256,
+    // bytes); a fault when it could not.
+    juce::String escribirIndice (const Entrada& e, const juce::File& paquete);
+
     // A path as the command line gives it: relative to the working folder.
     juce::File archivoDe (const juce::String& ruta);
 }

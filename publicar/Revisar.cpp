@@ -10,6 +10,7 @@
 #include "gestor/Versiones.h"
 #include "install/Instalacion.h"
 #include "install/Paquete.h"
+#include "install/Indice.h"
 #include "install/Reemplazo.h"
 #include "plataforma/Plataforma.h"
 #include <map>
@@ -204,6 +205,48 @@ namespace publicar
             }
         };
 
+        // The entries' list an entry names: its file as the catalogue says,
+        // and the very list the package gives, byte for byte.
+        void revisarIndice (const Entrada& e, const juce::File& paquete, Faltas& faltas)
+        {
+            const auto indice = e.objeto->getProperty ("indice");
+
+            if (indice.isVoid())
+                return;
+
+            const auto donde = e.nombre + ", " + e.sistema + ", indice";
+            const auto archivo = indice["archivo"];
+
+            if (! indice.isObject() || ! archivo.isString() || ! gestor::esNombreSimple (archivo.toString()))
+            {
+                faltas.add (donde + ": must be an object whose \"archivo\" is a plain file name");
+                return;
+            }
+
+            const auto lista = paquete.getSiblingFile (archivo.toString());
+            juce::MemoryBlock bytes;
+
+            if (! lista.existsAsFile() || lista.getSize() > instalacion::bytesMaximosIndice || ! lista.loadFileAsData (bytes))
+            {
+                faltas.add (donde + ": no file \"" + archivo.toString() + "\" beside the package");
+                return;
+            }
+
+            if (indice["sha256"].toString().toLowerCase() != plataforma::sha256 (lista))
+                faltas.add (archivo.toString() + ": its sha256 is " + plataforma::sha256 (lista) + ", not the catalogue's");
+
+            if (static_cast<juce::int64> (indice["bytes"]) != (juce::int64) bytes.getSize() || ! esEnteroPositivo (indice["bytes"]))
+                faltas.add (archivo.toString() + ": " + juce::String ((juce::int64) bytes.getSize()) + " bytes, not the catalogue's "
+                            + indice["bytes"].toString());
+
+            const auto hecho = instalacion::indexarPaquete (paquete);
+
+            if (! hecho || instalacion::textoIndice (*hecho).toStdString() != std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()))
+                faltas.add (archivo.toString() + ": does not list " + paquete.getFileName() + " as it is (run \"completar\")");
+            else if (! instalacion::leerIndice (bytes, paquete.getSize()))
+                faltas.add (archivo.toString() + ": the program would not read it");
+        }
+
         // Where a package of the plugin id is unpacked on Windows: beside the
         // plugin folders, or in the temporary folder where that cannot be made.
         std::vector<instalacion::LugaresPaquete> lugaresWindows (const juce::String& id)
@@ -348,6 +391,8 @@ namespace publicar
 
             if (e.sistema.upToFirstOccurrenceOf (",", false, false) == "Windows" && ! e.plugin.isVoid())
                 probarInstalacion (e, paquete, faltas);
+
+            revisarIndice (e, paquete, faltas);
         }
 
         // A name already published may sit in caches and mirrors with its old

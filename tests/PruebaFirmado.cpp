@@ -3,6 +3,7 @@
 // and an expiry. Built into both programs: under wine the Windows build signs
 // and verifies with its own libsodium.
 #include "gestor/Comprobacion.h"
+#include "gestor/CopiaCatalogo.h"
 #include "gestor/FechaUTC.h"
 #include "gestor/Firmado.h"
 #include "gestor/SerieCatalogo.h"
@@ -810,4 +811,88 @@ TEST_F (FirmadoEnLaVentana, UnaEntradaSinSumaNoSeInstala)
     pulsar (v, v.botonGestorNuevo);
     EXPECT_EQ (v.estado, mensajes::sinSumaFirmada ("Gestor.zip"));
     EXPECT_EQ (servidor.peticiones ("/Gestor.zip"), 0);
+}
+
+// A second check of an unchanged catalogue costs the server no body: the
+// catalogue and its signature kept from the last check stand in, checked
+// again; a changed one, or a kept copy changed on disk, is fetched whole.
+TEST_F (Firmados, UnCatalogoSinCambiosCuestaMenosDeUnKilobyte)
+{
+    struct Caso { const char* que; bool etiqueta; bool fecha; };
+
+    const Caso casos[] = {
+        { "by ETag", true, false },
+        { "by Last-Modified", false, true },
+        { "by both", true, true },
+    };
+
+    const auto relleno = juce::String::repeatedString ("modo ", 2000);
+    int serie = 10;
+
+    for (const auto& c : casos)
+    {
+        const auto poner = [&] (int n)
+        {
+            const auto [bytes, firma] = firmado (catalogoJson (n, futuro, relleno + juce::String (n)), secreto);
+
+            for (auto [ruta, cuerpo] : { std::pair { "/catalogo.json", bytes }, std::pair { "/catalogo.json.sig", firma } })
+            {
+                auto r = Respuesta::datos (cuerpo);
+
+                if (c.etiqueta)
+                    r.etag = "\"" + juce::String (ruta).substring (1) + "-" + juce::String (n) + "\"";
+
+                if (c.fecha)
+                    r.cabeceras.set ("Last-Modified", "Fri, 0" + juce::String (n % 10) + " Jan 2027 10:00:00 GMT");
+
+                servidor.poner (ruta, r);
+            }
+
+            return bytes.getSize();
+        };
+
+        const auto enviados = [&] { return servidor.enviados ("/catalogo.json") + servidor.enviados ("/catalogo.json.sig"); };
+        const auto nota = [&] (const gestor::Comprobado& r) { return r.catalogo ? r.catalogo->plugins[0].novedades[0].es : juce::String(); };
+
+        // First seen: whole.
+        const auto tamano = poner (++serie);
+        auto antes = enviados();
+        auto r = comprobar();
+        ASSERT_EQ (r.rechazo, Rechazo::ninguno) << c.que;
+        EXPECT_GE (enviados() - antes, (juce::int64) tamano) << c.que;
+
+        // Unchanged: 304s, the kept copy taken.
+        antes = enviados();
+        r = comprobar();
+        EXPECT_EQ (r.rechazo, Rechazo::ninguno) << c.que;
+        EXPECT_TRUE (nota (r).endsWith (juce::String (serie))) << c.que;
+        EXPECT_LT (enviados() - antes, 1024) << c.que;
+        EXPECT_TRUE (servidor.ultimaPeticion ("/catalogo.json").containsIgnoreCase (c.etiqueta ? "If-None-Match" : "If-Modified-Since")) << c.que;
+
+        // Changed: whole, and its serial kept.
+        const auto nuevo = poner (++serie);
+        antes = enviados();
+        r = comprobar();
+        EXPECT_EQ (r.rechazo, Rechazo::ninguno) << c.que;
+        EXPECT_TRUE (nota (r).endsWith (juce::String (serie))) << c.que;
+        EXPECT_GE (enviados() - antes, (juce::int64) nuevo) << c.que;
+        EXPECT_EQ (gestor::serieVista (plataforma::archivoSerieCatalogo()), std::optional<juce::int64> (serie)) << c.que;
+
+        // The kept copy changed on disk is not offered: fetched whole again.
+        const auto copia = gestor::archivoCopiaCatalogo (plataforma::archivoSerieCatalogo());
+        auto guardado = leerDatos (copia);
+        ASSERT_GT (guardado.getSize(), nuevo) << c.que;
+        static_cast<char*> (guardado.getData())[guardado.getSize() - 100] ^= 0x20;
+        ASSERT_TRUE (copia.replaceWithData (guardado.getData(), guardado.getSize())) << c.que;
+        antes = enviados();
+        r = comprobar();
+        EXPECT_EQ (r.rechazo, Rechazo::ninguno) << c.que;
+        EXPECT_GE (enviados() - antes, (juce::int64) nuevo) << c.que;
+        EXPECT_FALSE (servidor.ultimaPeticion ("/catalogo.json").containsIgnoreCase ("If-")) << c.que;
+
+        // And kept again whole, so the next check is cheap once more.
+        antes = enviados();
+        EXPECT_EQ (comprobar().rechazo, Rechazo::ninguno) << c.que;
+        EXPECT_LT (enviados() - antes, 1024) << c.que;
+    }
 }

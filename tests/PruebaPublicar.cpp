@@ -5,6 +5,7 @@
 #include "gestor/Comprobacion.h"
 #include "gestor/FechaUTC.h"
 #include "install/Paquete.h"
+#include "install/Indice.h"
 #include "plataforma/Plataforma.h"
 #include "Ayudas.h"
 #include "Paquetes.h"
@@ -154,6 +155,30 @@ TEST_F (Publicacion, CompletarLlenaLoQueSeEscribiaAMano)
     EXPECT_EQ (static_cast<juce::int64> (documento()["serie"]), 2) << "raised at each run";
     EXPECT_EQ (documento()["caduca"].toString(), "2030-01-22T12:00:00Z");
 
+    // Each plugin package's entries listed beside it, named with their hash and
+    // size; every file of the bundles is there with its own hash.
+    const auto indice = entrada (documento(), 0)->getProperty ("indice");
+    const auto lista = paquetes.getChildFile ("Eco-1.1.0.zip.indice");
+    EXPECT_EQ (indice["archivo"].toString(), "Eco-1.1.0.zip.indice");
+    EXPECT_EQ (indice["sha256"].toString(), plataforma::sha256 (lista));
+    EXPECT_EQ (static_cast<juce::int64> (indice["bytes"]), lista.getSize());
+    const auto leido = instalacion::leerIndice (datosDe (lista), eco.getSize());
+    ASSERT_TRUE (leido.has_value());
+    juce::StringArray rutas;
+
+    for (const auto& e : leido->entradas)
+    {
+        rutas.add (e.ruta);
+        const auto fuente = (t / "fuentes/Eco").getChildFile (e.ruta);
+        EXPECT_EQ (e.sha256, plataforma::sha256 (fuente)) << e.ruta;
+        EXPECT_EQ (e.bytes, fuente.getSize()) << e.ruta;
+    }
+
+    rutas.sort (false);
+    EXPECT_EQ (rutas.joinIntoString ("|"), "Eco.aaxplugin/Contents/Info.plist|Eco.aaxplugin/Contents/x86_64-win/Eco.aaxplugin|"
+                                           "Eco.vst3/Contents/Resources/moduleinfo.json|Eco.vst3/Contents/x86_64-win/Eco.vst3");
+    EXPECT_TRUE (documento()["gestor"]["sistemas"]["Windows"]["indice"].isVoid()) << "the manager's package is not listed";
+
     // A package that is not there: a fault, and the catalogue as it was.
     const auto antes = datosDe (catalogo);
     paquetes.getChildFile ("Sala-2.0.zip").deleteFile();
@@ -238,6 +263,15 @@ TEST_F (Publicacion, RevisarEncuentraCadaFalta)
               publicar::completar (catalogo, paquetes, 30, ahora);
           },
           "Sala-2.0.zip: Zip da" },
+        { "an index of another package", {}, [&]
+          {
+              paquetes.getChildFile ("Sala-2.0.zip.indice").copyFileTo (paquetes.getChildFile ("Eco-1.1.0.zip.indice"));
+          },
+          "Eco-1.1.0.zip.indice: does not list Eco-1.1.0.zip as it is" },
+        { "an index that is not there", {}, [&] { paquetes.getChildFile ("Sala-2.0.zip.indice").deleteFile(); },
+          "plugins[1] (sala), Windows, indice: no file \"Sala-2.0.zip.indice\" beside the package" },
+        { "an index named wrongly", [] (juce::var& d) { entrada (d, 0)->getProperty ("indice").getDynamicObject()->setProperty ("archivo", "../x"); }, {},
+          "plugins[0] (eco), Windows, indice: must be an object whose \"archivo\" is a plain file name" },
        #if ! JUCE_WINDOWS
         // Sources that only a case-sensitive file system holds.
         { "two names that are one on Windows", {}, [&]
@@ -426,4 +460,50 @@ TEST_F (Publicacion, LasRutasSeMidenEnLasCarpetasDeWindows)
         archivo.deleteFile();
     }
    #endif
+}
+
+// The list of a package's entries comes from outside: anything out of bounds
+// or out of shape is refused whole.
+TEST (Indice, SoloSeLeeUnaListaSana)
+{
+    const auto suma = juce::String::repeatedString ("ab", 32);
+    const auto entradaJson = [&] (const juce::String& ruta, const juce::String& resto)
+    {
+        return "{ \"ruta\": \"" + ruta + "\", \"sha256\": \"" + suma + "\", " + resto + " }";
+    };
+    const juce::String bien = "\"bytes\": 10, \"metodo\": 8, \"cabecera\": 0, \"datos\": 40, \"comprimido\": 8";
+    const juce::String otra = "\"bytes\": 5, \"metodo\": 0, \"cabecera\": 48, \"datos\": 90, \"comprimido\": 5";
+
+    struct Caso { const char* que; juce::String texto; bool leida; };
+    const auto deQuien = "\"paquete\": { \"sha256\": \"" + suma + "\", \"bytes\": 100 }, ";
+
+    const Caso casos[] = {
+        { "sound", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien) + ", " + entradaJson ("A.vst3/b", otra) + "] }", true },
+        { "not JSON", "entradas", false },
+        { "no package named", "{ \"entradas\": [" + entradaJson ("A.vst3/a", bien) + "] }", false },
+        { "another package's size", ("{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien) + "] }").replace ("\"bytes\": 100", "\"bytes\": 99"), false },
+        { "no entries", "{ " + deQuien + "\"entradas\": [] }", false },
+        { "a path going up", "{ " + deQuien + "\"entradas\": [" + entradaJson ("../a", bien) + "] }", false },
+        { "a folder", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/", bien) + "] }", false },
+        { "the same path twice", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien) + ", " + entradaJson ("A.vst3/A", otra) + "] }", false },
+        { "overlapping data", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien) + ", "
+              + entradaJson ("A.vst3/b", otra.replace ("\"cabecera\": 48", "\"cabecera\": 47")) + "] }", false },
+        { "data before its header's end", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"datos\": 40", "\"datos\": 29")) + "] }", false },
+        { "past the package's end", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"comprimido\": 8", "\"comprimido\": 61")) + "] }", false },
+        { "a negative size", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"bytes\": 10", "\"bytes\": -1")) + "] }", false },
+        { "a size as text", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"bytes\": 10", "\"bytes\": \"10\"")) + "] }", false },
+        { "another method", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien.replace ("\"metodo\": 8", "\"metodo\": 12")) + "] }", false },
+        { "stored with another size", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/b", otra.replace ("\"comprimido\": 5", "\"comprimido\": 4")) + "] }", false },
+        { "a short hash", "{ " + deQuien + "\"entradas\": [" + entradaJson ("A.vst3/a", bien).replace (suma, suma.substring (2)) + "] }", false },
+    };
+
+    for (const auto& c : casos)
+    {
+        const juce::MemoryBlock bytes (c.texto.toRawUTF8(), c.texto.getNumBytesAsUTF8());
+        EXPECT_EQ (instalacion::leerIndice (bytes, 100).has_value(), c.leida) << c.que;
+    }
+
+    // Over its size bound, even when sound.
+    juce::MemoryBlock grande ((size_t) instalacion::bytesMaximosIndice + 1, true);
+    EXPECT_FALSE (instalacion::leerIndice (grande, 100).has_value());
 }

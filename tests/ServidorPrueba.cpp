@@ -162,12 +162,23 @@ namespace prueba
             return {};
         }
 
+        // Where a closed range ("bytes=N-M") ends, one past M; -1 for none.
+        juce::int64 finPedido (const juce::String& peticion, const Respuesta& r)
+        {
+            const auto rango = cabeceraDe (peticion, "Range");
+
+            if (! r.rangos || ! rango.startsWith ("bytes=") || rango.endsWith ("-"))
+                return -1;
+
+            return rango.fromFirstOccurrenceOf ("-", false, false).getLargeIntValue() + 1;
+        }
+
         // Where a ranged answer starts: 0 for the whole body.
         juce::int64 inicioPedido (const juce::String& peticion, const Respuesta& r)
         {
             const auto rango = cabeceraDe (peticion, "Range");
 
-            if (! r.rangos || ! rango.startsWith ("bytes=") || ! rango.endsWith ("-"))
+            if (! r.rangos || ! rango.startsWith ("bytes=") || rango.containsChar (','))
                 return 0;
 
             const auto siRango = cabeceraDe (peticion, "If-Range");
@@ -211,6 +222,19 @@ namespace prueba
             r = i != rutas.end() ? i->second : Respuesta::texto ("no encontrado", 404);
         }
 
+        // A body the client already holds, by ETag or else by Last-Modified, is not sent again.
+        const auto siNinguna = cabeceraDe (textoPeticion, "If-None-Match");
+        const auto siModificada = cabeceraDe (textoPeticion, "If-Modified-Since");
+        const auto ultima = r.cabeceras["Last-Modified"];
+
+        if (r.estado == 200 && ((r.etag.isNotEmpty() && siNinguna == r.etag)
+                                || (siNinguna.isEmpty() && ultima.isNotEmpty() && siModificada == ultima)))
+        {
+            r.estado = 304;
+            r.cuerpo = std::make_shared<const juce::MemoryBlock>();
+            r.rangos = false;
+        }
+
         const auto cuerpo = r.cuerpo;
         const auto total = (juce::int64) cuerpo->getSize();
         auto desde = inicioPedido (textoPeticion, r);
@@ -222,17 +246,28 @@ namespace prueba
             r.cabeceras.set ("Content-Range", "bytes */" + juce::String (r.finEnElRango ? desde : total));
             desde = total;
         }
-        else if (desde > 0)
+        else if (desde > 0 || (finPedido (textoPeticion, r) > 0 && inicioPedido (textoPeticion, r) == 0 && r.rangos
+                               && cabeceraDe (textoPeticion, "If-Range").isEmpty()))
         {
             r.estado = 206;
             r.cabeceras.set ("Content-Range", "bytes " + juce::String (desde) + "-" + juce::String (total - 1) + "/" + juce::String (total));
         }
 
+        // A closed range ends where it asked, within the body.
+        auto finRango = total;
+
+        if (r.estado == 206)
+            if (const auto f = finPedido (textoPeticion, r); f > desde && f < total)
+            {
+                finRango = f;
+                r.cabeceras.set ("Content-Range", "bytes " + juce::String (desde) + "-" + juce::String (f - 1) + "/" + juce::String (total));
+            }
+
         if (r.etag.isNotEmpty())
             r.cabeceras.set ("ETag", r.etag);
 
         // The first cut ahead of this answer's start is used up by it.
-        auto hasta = total;
+        auto hasta = finRango;
         {
             std::lock_guard<std::mutex> l (candado);
 
@@ -242,7 +277,7 @@ namespace prueba
 
                 for (auto c = cortes.begin(); c != cortes.end(); ++c)
                 {
-                    if (*c > desde && *c < total)
+                    if (*c > desde && *c < finRango)
                     {
                         hasta = *c;
                         cortes.erase (c);
@@ -252,6 +287,9 @@ namespace prueba
             }
         }
 
+        if (r.latenciaMs > 0)
+            juce::Thread::sleep (r.latenciaMs);
+
         // JUCE's curl stream drops the first header line, as real servers
         // rarely put anything but Server or Date there.
         cabecera << "HTTP/1.0 " << r.estado << " Prueba\r\nServer: prueba\r\n";
@@ -260,7 +298,7 @@ namespace prueba
             cabecera << clave << ": " << r.cabeceras[clave] << "\r\n";
 
         if (! r.sinLongitud && ! r.sinFin)
-            cabecera << "Content-Length: " << (r.longitudAnunciada >= 0 ? r.longitudAnunciada : total - desde) << "\r\n";
+            cabecera << "Content-Length: " << (r.longitudAnunciada >= 0 ? r.longitudAnunciada : finRango - desde) << "\r\n";
 
         cabecera << "Connection: close\r\n\r\n";
         s.write (cabecera.toRawUTF8(), (int) cabecera.getNumBytesAsUTF8());
@@ -276,6 +314,7 @@ namespace prueba
         while (r.retener != nullptr && r.retener->load() && ! threadShouldExit() && s.isConnected())
             juce::Thread::sleep (20);
 
+        const auto inicioCuerpo = juce::Time::getMillisecondCounterHiRes();
         const auto* datos = static_cast<const char*> (cuerpo->getData()) + desde;
         const auto tamano = (size_t) (hasta - desde);
         size_t enviado = 0;
@@ -332,9 +371,18 @@ namespace prueba
 
             const auto limite = pausa != r.pausas.end() ? juce::jmin ((size_t) ((juce::int64) *pausa - desde), tamano) : tamano;
 
+            // Never ahead of the paced link's clock.
+            if (r.bytesPorSegundo > 0)
+            {
+                const auto debido = inicioCuerpo + 1000.0 * (double) enviado / (double) r.bytesPorSegundo;
+
+                if (const auto falta = debido - juce::Time::getMillisecondCounterHiRes(); falta > 1.0)
+                    juce::Thread::sleep ((int) falta);
+            }
+
             // Accepted sockets are non-blocking: wait when the buffer is full,
             // stop when the client has hung up.
-            const auto n = enviar (juce::jmin ((size_t) 65536, limite - enviado));
+            const auto n = enviar (juce::jmin ((size_t) (r.bytesPorSegundo > 0 ? 16384 : 65536), limite - enviado));
 
             if (n < 0)
             {

@@ -26,13 +26,20 @@ namespace prueba
         bool sinFin = false;                 // the body over and over until the client hangs up (no length)
 
         // Ranges: "Range: bytes=N-" is answered 206 from N (416 past the end),
+        // "bytes=N-M" 206 from N to M (one range a request),
         // unless an If-Range names another validator than this ETag (or the
         // Last-Modified among cabeceras).
         bool rangos = false;
-        juce::String etag;                   // sent as ETag when not empty
+        juce::String etag;                   // sent as ETag when not empty; with a Last-Modified among
+                                             // cabeceras, a request naming the same answers 304 without a body
         bool ignorarSiRango = false;         // a faulty server: ranges whatever If-Range says
         juce::int64 desfaseRango = 0;        // a faulty server: ranged answers start this far from what was asked
         bool finEnElRango = false;           // a faulty server: every range refused (416) as past an end it names at the range's start
+
+        // A paced link: each answer waits latenciaMs before its headers, and
+        // its body goes at no more than bytesPorSegundo (0: as fast as it can).
+        int latenciaMs = 0;
+        juce::int64 bytesPorSegundo = 0;
 
         // Offsets of the whole body at which a connection is dropped, each
         // once: the next answer that reaches one stops there.

@@ -32,6 +32,52 @@ namespace salida
 
             return fallo;
         }
+
+        Codigo deMotivo (const red::Motivo& m)
+        {
+            using C = red::Motivo::Causa;
+
+            switch (m.causa)
+            {
+                case C::sinConexion:
+                case C::conexionLenta:
+                case C::sinPaquete:
+                case C::servidor:
+                case C::descargaVacia:
+                    return red;
+
+                case C::discoLleno:
+                case C::noSePuedeEscribir:
+                case C::noSePuedeCopiar:
+                    return disco;
+
+                case C::enUso:
+                    return retenido;
+
+                case C::sumaDistinta:
+                case C::sinSumaFirmada:
+                case C::firmaNoValida:
+                case C::demasiadoGrande:
+                    return confianza;
+
+                case C::ninguna:
+                case C::cancelado:
+                case C::archivoLocalFalta:
+                case C::zipDanado:
+                case C::zipSinPlugins:
+                case C::zipSinBundle:
+                case C::nombreNoValido:
+                case C::cerrojoPerdido:
+                case C::gestorNoTrae:
+                case C::noSePuedeApartar:
+                case C::noSePuedeColocar:
+                case C::catalogoFalta:
+                case C::catalogoDanado:
+                    return fallo;
+            }
+
+            return fallo;
+        }
     }
 
     Codigo codigoDe (const sesion::Desenlace& d, bool desdeDireccion)
@@ -45,7 +91,21 @@ namespace salida
             case T::gestorCambiado:
             case T::releido:
             case T::hecho:
+            case T::vuelto:
+            case T::mantenido:
+            case T::soltado:
                 return hecho;
+
+            // A kept copy that changed on disk is not the one that was kept.
+            case T::guardadoAlterado:
+                return confianza;
+
+            case T::sinAnterior:
+                return fallo;
+
+            // The holds list cannot be written where it must be.
+            case T::mantenerImposible:
+                return disco;
 
             case T::catalogoRechazado:
                 return deRechazo (d.rechazo, desdeDireccion);
@@ -58,10 +118,9 @@ namespace salida
             case T::entradaRechazada:
                 return confianza;
 
-            // The failure carries no kind of its own yet: the words alone say
-            // whether it was the network, the disk or a checksum.
             case T::fallo:
-                return fallo;
+            case T::vueltaFallida:
+                return deMotivo (d.motivo);
 
             case T::otraInstalacion:
             case T::ocupado:

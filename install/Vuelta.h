@@ -5,6 +5,7 @@
 #include "install/Bloqueo.h"
 #include "install/Guardados.h"
 #include "plataforma/Plataforma.h"
+#include "red/Motivo.h"
 #include "red/Red.h"
 #include <optional>
 
@@ -31,7 +32,7 @@ namespace instalacion
 
     struct ResultadoVuelta
     {
-        juce::Result resultado = juce::Result::ok();
+        red::Resultado resultado;
         plataforma::Cerrojo cerrojo = plataforma::Cerrojo::tomado;
         std::optional<Bloqueo> retenido; // a program holds the plugin: nothing changed
         bool sinAnterior = false;        // nothing to go back to: nothing changed

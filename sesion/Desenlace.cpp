@@ -142,6 +142,7 @@ namespace sesion
         {
             d.tipo = Tipo::vueltaFallida;
             d.detalle = r.resultado.getErrorMessage();
+            d.motivo = r.resultado.motivo();
         }
         else
         {

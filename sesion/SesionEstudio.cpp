@@ -10,6 +10,7 @@
 #include "install/Traida.h"
 #include "install/Instalacion.h"
 #include "plataforma/Plataforma.h"
+#include "red/Fallos.h"
 #include "red/Texto.h"
 
 namespace sesion
@@ -88,11 +89,12 @@ namespace sesion
             return d;
         }
 
-        Desenlace fallido (const juce::Result& r)
+        Desenlace fallido (const red::Resultado& r)
         {
             Desenlace d;
             d.tipo = Desenlace::Tipo::fallo;
             d.detalle = r.getErrorMessage();
+            d.motivo = r.motivo();
             return d;
         }
 
@@ -154,18 +156,18 @@ namespace sesion
         }
 
         // The package, checked against what the catalogue vouches for.
-        juce::Result revisarPaquete (const gestor::Catalogo& c, const gestor::Plugin& p, const juce::File& paquete)
+        red::Resultado revisarPaquete (const gestor::Catalogo& c, const gestor::Plugin& p, const juce::File& paquete)
         {
             if (! gestor::sePuedeInstalar (c, p))
-                return juce::Result::fail ("El catálogo no da la suma de " + p.nombre);
+                return fallos::sinSumaFirmada (p.nombre);
 
             if (p.bytes > 0 && paquete.getSize() != p.bytes)
-                return juce::Result::fail ("El paquete " + p.archivo + " no tiene el tamaño del catálogo");
+                return fallos::sumaDistinta (p.archivo);
 
             if (p.sha256.isNotEmpty())
                 return instalacion::comprobarSuma (paquete, p.sha256, p.archivo);
 
-            return juce::Result::ok();
+            return red::Resultado::ok();
         }
     }
 
@@ -234,6 +236,7 @@ namespace sesion
                 if (const auto r = revisarPaquete (catalogo, p, t.archivo); r.failed())
                 {
                     d = entradaRechazada (r.getErrorMessage());
+                    d.motivo = r.motivo();
                     break;
                 }
 

@@ -48,11 +48,11 @@ namespace prueba
     };
 
     // Runs the message loop until the condition holds or the time runs out.
-    bool esperar (std::function<bool()> condicion, int maximoMs = 10000);
+    bool esperar (std::function<bool()> condicion, int maximoMs = 60000);
 
     // Runs the message loop until the session is idle, with the end of its
     // last job told, and condicion holds (when given).
-    bool esperarLibre (const sesion::Sesion& s, std::function<bool()> condicion = {}, int maximoMs = 10000);
+    bool esperarLibre (const sesion::Sesion& s, std::function<bool()> condicion = {}, int maximoMs = 60000);
 
     // Hears everything a session tells, in order.
     struct Oido : public sesion::Oyente

@@ -94,7 +94,7 @@ namespace
             servidor.poner ("/" + p.archivo, r);
         }
 
-        juce::Result actualizar()
+        red::Resultado actualizar()
         {
             red::Control control;
             control.pausa = [] (int) { return true; };

@@ -100,7 +100,7 @@ namespace
             return c;
         }
 
-        juce::Result actualizar (const juce::String& version = "2.0") const
+        red::Resultado actualizar (const juce::String& version = "2.0") const
         {
             const auto trabajo = carpetaTrabajoPrivada (s.carpeta / "tmp", prefijoTrabajo);
             const auto r = instalarPlugins ({ eco (version) }, paquetes.getFullPathName(), trabajo, carpetas()).resultado;

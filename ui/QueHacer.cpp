@@ -213,6 +213,20 @@ namespace textos
                        + t (". Abre el gestor como administrador y vuelve a intentarlo.", ". Run the manager as administrator, then try again.");
             case Tipo::ocupado:
                 return t ("Hay algo en curso. Espera a que termine.", "Something is in progress. Wait until it has finished.");
+            case Tipo::vueltaFallida: return deMotivo (d.motivo, d.detalle, t);
+            case Tipo::guardadoAlterado:
+                return t ("La copia guardada de ", "The kept copy of ") + d.nombre + " " + d.version
+                       + t (" cambió en el disco y no se usó. No se cambió nada; instala desde su tarjeta la versión que necesites.",
+                            " changed on disk and was not used. Nothing was changed; install the version you need from its card.");
+            case Tipo::sinAnterior:
+                return t ("No hay ninguna versión anterior de ", "There is no earlier version of ") + d.nombre
+                       + t (" guardada ni en el catálogo. No se cambió nada.", " kept here or in the catalogue. Nothing was changed.");
+            case Tipo::mantenerImposible:
+                return t ("No se puede escribir la lista de plugins mantenidos en ", "The list of held plugins can't be written at ") + d.lugar
+                       + t (". Abre el gestor como administrador y vuelve a intentarlo.", ". Run the manager as administrator, then try again.");
+            case Tipo::vuelto:
+            case Tipo::mantenido:
+            case Tipo::soltado:
             case Tipo::comprobado:
             case Tipo::instalado:
             case Tipo::gestorCambiado:

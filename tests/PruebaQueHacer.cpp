@@ -50,13 +50,17 @@ TEST (QueHacer, CadaFalloEnAmbosIdiomas)
     const juce::File unidad ("C:\\");
     const char* llenoEs = "La unidad C: necesita 1,2 GB más de espacio libre.";
     const char* llenoEn = "Drive C: needs 1.2 GB more free space.";
+    const char* sinTamanoEs = "La unidad C: está llena. Libera espacio";
+    const char* sinTamanoEn = "Drive C: is full. Free some space";
 #else
     const juce::File unidad ("/media/musica");
     const char* llenoEs = "El volumen /media/musica necesita 1,2 GB más de espacio libre.";
     const char* llenoEn = "The volume /media/musica needs 1.2 GB more free space.";
+    const char* sinTamanoEs = "El volumen /media/musica está lleno. Libera espacio";
+    const char* sinTamanoEn = "The volume /media/musica is full. Free some space";
 #endif
     auto lleno = deFallo (fallos::discoLleno (unidad, 0, false, (juce::int64) (1.2 * 1024 * 1024 * 1024)));
-    auto llenoSinTamano = deFallo (fallos::discoLleno (juce::File ("/mnt/audio"), 0, false));
+    auto llenoSinTamano = deFallo (fallos::discoLleno (unidad, 0, false));
 
     sesion::Desenlace retenidos;
     retenidos.tipo = Tipo::retenidos;
@@ -90,7 +94,7 @@ TEST (QueHacer, CadaFalloEnAmbosIdiomas)
         { "vacia", deFallo (fallos::descargaVacia ("https://x/Eco.zip")), "paquete vacío", "empty package" },
         { "grande", deFallo (fallos::descargaDemasiadoGrande ("https://x/Eco.zip")), "más grande de lo permitido", "larger than allowed" },
         { "lleno", lleno, llenoEs, llenoEn },
-        { "llenoSinTamano", llenoSinTamano, "El volumen /mnt/audio está lleno. Libera espacio", "The volume /mnt/audio is full. Free some space" },
+        { "llenoSinTamano", llenoSinTamano, sinTamanoEs, sinTamanoEn },
         { "escribir", deFallo (fallos::noSePuedeEscribir (paquete)), "No se puede escribir", "Can't write" },
         { "copiar", deFallo (fallos::noSePuedeCopiar (paquete)), "como administrador", "as administrator" },
         { "enUso", deFallo (fallos::noSePuedeReemplazar (paquete)), "Cierra tu DAW", "Close your DAW" },

@@ -5,6 +5,7 @@
 #include "install/Instalacion.h"
 #include "gestor/Imagenes.h"
 #include "red/Mensajes.h"
+#include "plataforma/ArchivosPropios.h"
 #include "ui/Aspecto.h"
 #include "Ayudas.h"
 #include "Fotos.h"
@@ -84,7 +85,8 @@ TEST (Cotas, UnVolumenPequenoNoSeLlena)
         return instalarPlugins (lista, paquetes.getFullPathName(), trabajo, { s.vst3, s.aax }).resultado;
     };
 
-    const auto desempaque = mensajes::discoLleno (s.comunes.getChildFile (".Vorquelindra-preparacion-"));
+    // The volume is named, never the working folder on it.
+    const auto desempaque = mensajes::discoLlenoDescarga (plataforma::volumenDe (s.comunes), 0, false);
 
     struct Caso { const char* archivo; juce::String mensaje; };
     const Caso casos[] = {
@@ -99,6 +101,11 @@ TEST (Cotas, UnVolumenPequenoNoSeLlena)
         const auto r = instalar (c.archivo);
 
         EXPECT_TRUE (r.getErrorMessage().startsWith (c.mensaje)) << r.getErrorMessage();
+        EXPECT_FALSE (r.getErrorMessage().contains ("preparacion")) << r.getErrorMessage();
+        if (c.mensaje == desempaque)
+        {
+            EXPECT_GT (r.motivo().faltan, 0) << "how much more room the package needs";
+        }
         EXPECT_LE (disco.usados() - usados, 4 << 20) << "at most a few MB written";
         EXPECT_TRUE (contenido (s.vst3) == antes) << "the old bundle as it was";
         EXPECT_EQ (s.comunes.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing left beside VST3";

@@ -46,8 +46,21 @@ TEST (QueHacer, CadaFalloEnAmbosIdiomas)
         const char* en;
     };
 
-    auto lleno = deFallo (fallos::discoLleno (juce::File ("C:\\"), 0, false, (juce::int64) (1.2 * 1024 * 1024 * 1024)));
-    auto llenoSinTamano = deFallo (fallos::discoLleno (juce::File ("/mnt/audio"), 0, false));
+#if JUCE_WINDOWS
+    const juce::File unidad ("C:\\");
+    const char* llenoEs = "La unidad C: necesita 1,2 GB más de espacio libre.";
+    const char* llenoEn = "Drive C: needs 1.2 GB more free space.";
+    const char* sinTamanoEs = "La unidad C: está llena. Libera espacio";
+    const char* sinTamanoEn = "Drive C: is full. Free some space";
+#else
+    const juce::File unidad ("/media/musica");
+    const char* llenoEs = "El volumen /media/musica necesita 1,2 GB más de espacio libre.";
+    const char* llenoEn = "The volume /media/musica needs 1.2 GB more free space.";
+    const char* sinTamanoEs = "El volumen /media/musica está lleno. Libera espacio";
+    const char* sinTamanoEn = "The volume /media/musica is full. Free some space";
+#endif
+    auto lleno = deFallo (fallos::discoLleno (unidad, 0, false, (juce::int64) (1.2 * 1024 * 1024 * 1024)));
+    auto llenoSinTamano = deFallo (fallos::discoLleno (unidad, 0, false));
 
     sesion::Desenlace retenidos;
     retenidos.tipo = Tipo::retenidos;
@@ -80,8 +93,8 @@ TEST (QueHacer, CadaFalloEnAmbosIdiomas)
         { "local", deFallo (fallos::archivoLocalFalta (paquete)), "junto al catálogo", "is not beside the catalogue" },
         { "vacia", deFallo (fallos::descargaVacia ("https://x/Eco.zip")), "paquete vacío", "empty package" },
         { "grande", deFallo (fallos::descargaDemasiadoGrande ("https://x/Eco.zip")), "más grande de lo permitido", "larger than allowed" },
-        { "lleno", lleno, "La unidad C: necesita 1,2 GB más de espacio libre.", "Drive C: needs 1.2 GB more free space." },
-        { "llenoSinTamano", llenoSinTamano, "El volumen /mnt/audio está lleno. Libera espacio", "The volume /mnt/audio is full. Free some space" },
+        { "lleno", lleno, llenoEs, llenoEn },
+        { "llenoSinTamano", llenoSinTamano, sinTamanoEs, sinTamanoEn },
         { "escribir", deFallo (fallos::noSePuedeEscribir (paquete)), "No se puede escribir", "Can't write" },
         { "copiar", deFallo (fallos::noSePuedeCopiar (paquete)), "como administrador", "as administrator" },
         { "enUso", deFallo (fallos::noSePuedeReemplazar (paquete)), "Cierra tu DAW", "Close your DAW" },
@@ -92,8 +105,8 @@ TEST (QueHacer, CadaFalloEnAmbosIdiomas)
         { "suma", deFallo (fallos::sumaDistinta ("Eco.zip")), "no es el que garantiza el catálogo", "is not the one the catalogue vouches for" },
         { "entrada", entrada, "El catálogo firmado no garantiza Eco.", "The signed catalogue does not vouch for Eco." },
         { "cerrojoPerdido", deFallo (fallos::cerrojoPerdido ("cerrojo")), "cerrojo de instalación", "install lock" },
-        { "noTrae", deFallo (fallos::noTrae ("Gestor.zip", juce::File ("C:\\Vorquelindra.exe"))), "no trae Vorquelindra.exe", "lacks Vorquelindra.exe" },
-        { "firma", deFallo (fallos::firmaNoValida (juce::File ("C:\\Vorquelindra.exe"))),
+        { "noTrae", deFallo (fallos::noTrae ("Gestor.zip", paquete.getSiblingFile ("Vorquelindra.exe"))), "no trae Vorquelindra.exe", "lacks Vorquelindra.exe" },
+        { "firma", deFallo (fallos::firmaNoValida (paquete.getSiblingFile ("Vorquelindra.exe"))),
           "El gestor nuevo no está firmado por el fabricante. No se cambió nada; avisa al fabricante.",
           "The new manager is not signed by the maker. Nothing was changed; tell the maker." },
         { "apartar", deFallo (fallos::noSePuedeApartar (paquete)), "No se puede apartar", "can't be moved aside" },

@@ -82,7 +82,8 @@ TEST_F (Ventanas, ElIdiomaSeCambiaYSeGuarda)
         EXPECT_EQ (v.botonComprobar.getButtonText(), "COMPROBAR");
         EXPECT_EQ (v.botonActualizarTodo.getButtonText(), "ACTUALIZAR TODO (2)");
         EXPECT_EQ (v.botonGestorNuevo.getButtonText(), "NUEVO GESTOR 1.2");
-        EXPECT_EQ (v.estado, estadoAntes) << "the status line keeps its language";
+        EXPECT_TRUE (estadoAntes.startsWith ("Checked at ")) << estadoAntes;
+        EXPECT_EQ (v.estado, estadoAntes.replace ("Checked at ", "Comprobado a las ")) << "the status line is built again in the new language";
     }
 
     ingles = true;

@@ -27,6 +27,12 @@ namespace textos
             }
         };
 
+        bool esUnidad (const juce::File& v)
+        {
+            const auto ruta = v.getFullPathName();
+            return ruta.length() >= 2 && ruta.length() <= 3 && ruta[1] == ':';
+        }
+
         // "Drive C:" for a drive letter, "The volume /mnt/x" elsewhere.
         juce::String volumen (const juce::File& v, Palabras t)
         {
@@ -35,7 +41,7 @@ namespace textos
             if (ruta.isEmpty())
                 return t ("El disco", "The disk");
 
-            if (ruta.length() <= 3 && ruta[1] == ':')
+            if (esUnidad (v))
                 return t ("La unidad ", "Drive ") + ruta.substring (0, 2);
 
             return t ("El volumen ", "The volume ") + ruta;
@@ -85,7 +91,8 @@ namespace textos
                     if (m.faltan > 0)
                         return volumen (m.volumen, t) + t (" necesita ", " needs ") + tamano (m.faltan, t)
                                + t (" más de espacio libre.", " more free space.");
-                    return volumen (m.volumen, t) + t (" está lleno. Libera espacio y vuelve a intentarlo.", " is full. Free some space, then try again.");
+                    return volumen (m.volumen, t) + t (esUnidad (m.volumen) ? " está llena." : " está lleno.", " is full.")
+                           + t (" Libera espacio y vuelve a intentarlo.", " Free some space, then try again.");
                 case Causa::noSePuedeEscribir:
                     return t ("No se puede escribir ", "Can't write ") + nombreDe (m.archivo)
                            + t (". Comprueba que puedes escribir en esa carpeta y vuelve a intentarlo.",

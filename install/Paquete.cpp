@@ -2,6 +2,7 @@
 #include "red/Fallos.h"
 #include "install/Reemplazo.h"
 #include "gestor/Deteccion.h"
+#include "gestor/Versiones.h"
 #include "gestor/NombreArchivo.h"
 #include <algorithm>
 
@@ -69,8 +70,10 @@ namespace instalacion
             return reemplazarBundles (traslados, conservar);
         }
 
-        // The version installed now, as detection reads it: what a
-        // replacement keeps. Nothing when none can be read.
+        // The version installed now, as detection reads it: what an update
+        // keeps. Nothing when none can be read, or when it is not below the
+        // version coming in (the same one again, or going back): a kept copy
+        // is a way back, and the store's room goes to those.
         Conservar loQueSeReemplaza (const gestor::Plugin& plugin, const gestor::CarpetasPlugins& carpetas)
         {
             gestor::Catalogo uno;
@@ -78,7 +81,7 @@ namespace instalacion
             uno.detectarInstaladas (carpetas.vst3, carpetas.aax);
             const auto version = uno.plugins.getReference (0).versionInstalada;
 
-            if (version.isEmpty() || version == "?")
+            if (version.isEmpty() || version == "?" || gestor::compararVersiones (version, plugin.version) >= 0)
                 return {};
 
             return { plugin.id, version };

@@ -14,7 +14,7 @@
 // replaced (no network), else from a package the catalogue still lists
 // ("anteriores"), fetched and checked like any other. Either way through the
 // same one-journal change as an install (install/Reemplazo.h), every format
-// together, and the version it replaces is kept in turn.
+// together.
 namespace instalacion
 {
     // Where a plugin can go back to.

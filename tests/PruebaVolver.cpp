@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #if JUCE_LINUX
+ #include <fcntl.h>
  #include <sched.h>
+ #include <unistd.h>
 #endif
 
 using namespace instalacion;
@@ -24,6 +26,35 @@ using Tipo = sesion::Desenlace::Tipo;
 
 namespace
 {
+    // This thread, and the threads it starts, in a network namespace of their
+    // own with nothing in it (not even loopback) for the object's life, where
+    // the system lets a test make one (Linux, as root); the thread's own
+    // namespace comes back afterwards, for the tests that run after it in
+    // the same process.
+    struct SinRed
+    {
+        SinRed()
+        {
+           #if JUCE_LINUX
+            propia = ::open ("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+            aislado = propia >= 0 && ::unshare (CLONE_NEWNET) == 0;
+           #endif
+        }
+
+        ~SinRed()
+        {
+           #if JUCE_LINUX
+            if (aislado)
+                ::setns (propia, CLONE_NEWNET);
+            if (propia >= 0)
+                ::close (propia);
+           #endif
+        }
+
+        bool aislado = false;
+        int propia = -1;
+    };
+
     // A bundle of several files at one version.
     void bundleEn (const juce::File& carpeta, const juce::String& nombre, const juce::String& version)
     {
@@ -131,15 +162,11 @@ namespace
 // An update keeps what it replaced, both formats, sealed; going back with no
 // network at all (a network namespace of its own, where the system lets the
 // test make one; else a download base on a port nothing listens on) puts
-// both back byte for byte, and keeps the version it replaced in turn.
+// both back byte for byte.
 TEST_F (Volver, SinRedVuelveByteAByteConSusDosFormatos)
 {
-   #if JUCE_LINUX
-    const bool aislado = ::unshare (CLONE_NEWNET) == 0;
-   #else
-    const bool aislado = false;
-   #endif
-    RecordProperty ("sin_red", aislado ? "network namespace" : "closed port");
+    const SinRed sinRed;
+    RecordProperty ("sin_red", sinRed.aislado ? "network namespace" : "closed port");
 
     const auto antes = plugin();
     ASSERT_TRUE (actualizar().wasOk());
@@ -174,10 +201,8 @@ TEST_F (Volver, SinRedVuelveByteAByteConSusDosFormatos)
     EXPECT_EQ (prueba::ocultosEn (s.vst3), "");
     EXPECT_EQ (prueba::ocultosEn (s.aax), "");
 
-    // The kept 1.0 is in place now; 2.0 is kept instead, and offers no way back.
-    const auto ahora = guardados ("eco");
-    ASSERT_EQ (ahora.size(), 1);
-    EXPECT_EQ (ahora[0].version, "2.0");
+    // The kept 1.0 is in place now; 2.0 is not kept, being no way back.
+    EXPECT_TRUE (guardados().isEmpty());
     EXPECT_EQ (sinSellar(), "");
     EXPECT_EQ (sesion.anterior ("eco"), std::nullopt);
 }
@@ -233,7 +258,7 @@ TEST_F (Volver, SinCopiaVuelveALaAnteriorDelCatalogo)
     const auto r = volver (p, paquetes.getFullPathName());
     ASSERT_TRUE (r.resultado.wasOk()) << r.resultado.getErrorMessage();
     EXPECT_EQ (catalogo (p).plugins[0].versionInstalada, "1.0");
-    EXPECT_EQ (guardados ("eco")[0].version, "2.0");
+    EXPECT_TRUE (guardados().isEmpty());
 }
 
 // The store's cap: the newest copy of each plugin is kept before any older

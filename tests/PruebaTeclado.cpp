@@ -180,11 +180,11 @@ TEST_F (Teclado, TabRecorreLosControlesEnOrdenDeLecturaYMuestraElAnillo)
         const auto medio = r.getCentreY();
 
         // The ring on all four sides, in the accent colour.
-        EXPECT_EQ (imagen.getPixelAt (r.getX(), medio), accesible::colorFoco) << esperado->getTitle();
-        EXPECT_EQ (imagen.getPixelAt (r.getRight() - 1, medio), accesible::colorFoco) << esperado->getTitle();
-        EXPECT_EQ (imagen.getPixelAt (r.getCentreX(), r.getY() + 1), accesible::colorFoco) << esperado->getTitle();
-        EXPECT_EQ (imagen.getPixelAt (r.getCentreX(), r.getBottom() - 2), accesible::colorFoco) << esperado->getTitle();
-        EXPECT_NE (antes.getPixelAt (r.getX(), medio), accesible::colorFoco) << esperado->getTitle();
+        EXPECT_EQ (imagen.getPixelAt (r.getX(), medio), foco::color) << esperado->getTitle();
+        EXPECT_EQ (imagen.getPixelAt (r.getRight() - 1, medio), foco::color) << esperado->getTitle();
+        EXPECT_EQ (imagen.getPixelAt (r.getCentreX(), r.getY() + 1), foco::color) << esperado->getTitle();
+        EXPECT_EQ (imagen.getPixelAt (r.getCentreX(), r.getBottom() - 2), foco::color) << esperado->getTitle();
+        EXPECT_NE (antes.getPixelAt (r.getX(), medio), foco::color) << esperado->getTitle();
 
         // And nowhere else: not outside the control, nor on a focused card's button.
         EXPECT_EQ (distintosFuera (imagen, antes, r), 0) << esperado->getTitle();
@@ -277,7 +277,7 @@ TEST_F (Teclado, UnClicEnEspacioVacioQuitaElFocoDeLosBotones)
     clic (enVentana (v.botonIdioma).getCentre());
     vaciarCola();
     EXPECT_EQ (enfocado(), &v.botonIdioma);
-    EXPECT_FALSE (accesible::focoVisible());
+    EXPECT_FALSE (foco::visible());
     EXPECT_TRUE (prueba::esperar ([&] { return v.botonIdioma.getButtonText() == "EN"; })) << "and the click pressed it";
 }
 
@@ -384,7 +384,7 @@ TEST_F (Teclado, LaLineaDeEstadoSeAnunciaYLaBarraDiceSuValor)
     EXPECT_FALSE (barra.isVisible());
 
     v.avance = 0.25;
-    v.accesibilidad->avanceCambiado();
+    v.accesibilidad->avanceCambiado (v.avance);
     std::vector<juce::AccessibilityHandler*> arbol;
     recoger (v.getAccessibilityHandler(), arbol);
     auto* h = barra.getAccessibilityHandler();
@@ -395,7 +395,7 @@ TEST_F (Teclado, LaLineaDeEstadoSeAnunciaYLaBarraDiceSuValor)
     EXPECT_TRUE (h->getValueInterface()->isReadOnly());
 
     v.avance = -1.0;
-    v.accesibilidad->avanceCambiado();
+    v.accesibilidad->avanceCambiado (v.avance);
     EXPECT_FALSE (barra.isVisible());
 }
 

@@ -1,26 +1,12 @@
 #include "ui/Accesibilidad.h"
 #include "ui/Diseno.h"
-#include "ui/Tarjeta.h"
 #include "ui/Textos.h"
-#include "ui/Ventana.h"
-#include "gestor/Versiones.h"
 #include "sesion/Configuracion.h"
-#include "red/Texto.h"
-
-using gestor::EstadoPlugin;
 
 namespace accesible
 {
     namespace
     {
-        bool visible = true;
-
-        juce::String unir (const juce::StringArray& partes)
-        {
-            juce::StringArray llenas (partes);
-            llenas.removeEmptyStrings();
-            return llenas.joinIntoString (", ");
-        }
 
         // A painted text as an element of its own: it draws nothing and
         // lets every click through to what lies below.
@@ -51,7 +37,7 @@ namespace accesible
         class Barra : public juce::Component
         {
         public:
-            explicit Barra (const Ventana& v) : ventana (v)
+            Barra()
             {
                 setInterceptsMouseClicks (false, false);
                 setWantsKeyboardFocus (false);
@@ -61,19 +47,19 @@ namespace accesible
             {
                 struct Valor : public juce::AccessibilityRangedNumericValueInterface
                 {
-                    explicit Valor (const Ventana& v) : ventana (v) {}
+                    explicit Valor (const Barra& b) : barra (b) {}
                     bool isReadOnly() const override { return true; }
                     void setValue (double) override {}
-                    double getCurrentValue() const override { return juce::jlimit (0.0, 1.0, ventana.avance); }
+                    double getCurrentValue() const override { return juce::jlimit (0.0, 1.0, barra.valor); }
                     AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, 0.001 }; }
-                    const Ventana& ventana;
+                    const Barra& barra;
                 };
 
                 struct Manejador : public juce::AccessibilityHandler
                 {
                     explicit Manejador (Barra& b)
                         : AccessibilityHandler (b, juce::AccessibilityRole::progressBar, {},
-                                                Interfaces { std::make_unique<Valor> (b.ventana) })
+                                                Interfaces { std::make_unique<Valor> (b) })
                     {
                     }
                     juce::String getTitle() const override { return texto ("Progreso", "Progress"); }
@@ -81,100 +67,20 @@ namespace accesible
                 return std::make_unique<Manejador> (*this);
             }
 
-            const Ventana& ventana;
+            double valor = -1.0;
         };
 
-        struct ManejadorTarjeta : public juce::AccessibilityHandler
-        {
-            explicit ManejadorTarjeta (Tarjeta& t) : AccessibilityHandler (t, juce::AccessibilityRole::group), tarjeta (t) {}
-            juce::String getTitle() const override { return tituloTarjeta (tarjeta.plugin); }
-            juce::String getDescription() const override { return descripcionTarjeta (tarjeta.plugin); }
-            Tarjeta& tarjeta;
-        };
-    }
-
-    bool focoVisible() noexcept
-    {
-        return visible;
-    }
-
-    void dibujarFoco (juce::Graphics& g, const juce::Component& c)
-    {
-        if (! visible || ! c.hasKeyboardFocus (false))
-            return;
-
-        // A dark line inside the ring keeps it apart from a light fill.
-        const auto b = c.getLocalBounds();
-        g.setColour (colorFoco);
-        g.drawRect (b, grosorFoco);
-        g.setColour (paleta::fondo);
-        g.drawRect (b.reduced (grosorFoco), 1);
-    }
-
-    juce::String tituloTarjeta (const gestor::Plugin& p)
-    {
-        const auto descripcion = esIngles() ? p.descripcionEn : p.descripcionEs;
-
-        switch (gestor::estadoDe (p))
-        {
-            case EstadoPlugin::noInstalado:
-                return unir ({ p.nombre, descripcion, texto ("no instalado", "not installed"),
-                               texto ("disponible ", "available ") + p.version });
-            case EstadoPlugin::actualizacionDisponible:
-                return unir ({ p.nombre, descripcion, texto ("instalado ", "installed ") + p.versionInstalada,
-                               texto (utf8 ("actualizaci\xc3\xb3n disponible "), "update available ") + p.version });
-            case EstadoPlugin::alDia:
-                break;
-        }
-
-        return unir ({ p.nombre, descripcion, texto ("instalado ", "installed ") + p.versionInstalada,
-                       texto (utf8 ("al d\303\255a"), "up to date") });
-    }
-
-    juce::String descripcionTarjeta (const gestor::Plugin& p)
-    {
-        auto d = (p.gratis ? texto ("Gratis", "Free") : texto ("De pago", "Paid")) + ".";
-
-        if (gestor::estadoDe (p) == EstadoPlugin::actualizacionDisponible)
-            d << " " << texto ("Novedades: ", "What's new: ") << Tarjeta::textoNovedades (p, esIngles());
-
-        return d;
-    }
-
-    juce::String tituloBoton (const gestor::Plugin& p)
-    {
-        switch (gestor::estadoDe (p))
-        {
-            case EstadoPlugin::noInstalado: return texto ("Instalar ", "Install ") + p.nombre + " " + p.version;
-            case EstadoPlugin::actualizacionDisponible: return texto ("Actualizar ", "Update ") + p.nombre + texto (" a ", " to ") + p.version;
-            case EstadoPlugin::alDia: break;
-        }
-
-        return p.nombre + " " + p.versionInstalada + texto (utf8 (" est\xc3\xa1 instalado"), " is installed");
-    }
-
-    void nombrar (Tarjeta& t)
-    {
-        t.boton.setTitle (tituloBoton (t.plugin));
-        t.boton.setDescription (tituloTarjeta (t.plugin));
-
-        if (auto* m = t.getAccessibilityHandler())
-            m->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
-    }
-
-    std::unique_ptr<juce::AccessibilityHandler> manejadorTarjeta (Tarjeta& t)
-    {
-        return std::make_unique<ManejadorTarjeta> (t);
     }
 
     //==========================================================================
     struct Accesibilidad::Elementos
     {
-        explicit Elementos (const Ventana& v)
-            : estado ([p = &v] { return p->estado; }),
-              barra (v)
+        Elementos()
+            : estado ([this] { return textoEstado; })
         {
         }
+
+        juce::String textoEstado;
 
         Rotulo cabecera { [] {
             return juce::String (textos::titulo) + " " + configuracion::version + ", " + texto ("gestor de plugins", "plugin manager");
@@ -183,8 +89,8 @@ namespace accesible
         Barra barra;
     };
 
-    Accesibilidad::Accesibilidad (Ventana& v)
-        : ventana (v), elementos (std::make_unique<Elementos> (v))
+    Accesibilidad::Accesibilidad (const Partes& p)
+        : partes (p), ventana (p.ventana), elementos (std::make_unique<Elementos>())
     {
         anunciar = [] (const juce::String& t, bool urgente) {
             juce::AccessibilityHandler::postAnnouncement (t, urgente ? juce::AccessibilityHandler::AnnouncementPriority::high
@@ -217,8 +123,7 @@ namespace accesible
 
     std::array<juce::Component*, 5> Accesibilidad::botonesDeVentana()
     {
-        return { { &ventana.botonComprobar, &ventana.botonActualizarTodo, &ventana.botonIdioma,
-                   &ventana.botonGestorNuevo, &ventana.aviso.reintentar } };
+        return { { &partes.comprobar, &partes.actualizarTodo, &partes.idioma, &partes.gestorNuevo, &partes.reintentar } };
     }
 
     void Accesibilidad::componentEnablementChanged (juce::Component& c)
@@ -250,7 +155,7 @@ namespace accesible
         const auto b = ventana.getLocalBounds();
         auto cabecera = b.withHeight (juce::jmin (b.getHeight(), diseno::altoCabecera));
 
-        for (auto* boton : { &ventana.botonIdioma, &ventana.botonGestorNuevo })
+        for (auto* boton : { &partes.idioma, &partes.gestorNuevo })
             if (boton->isVisible())
                 cabecera.setRight (juce::jmin (cabecera.getRight(), boton->getX()));
 
@@ -261,37 +166,37 @@ namespace accesible
         elementos->barra.setBounds (pie.withHeight (diseno::altoBarraAvance));
     }
 
-    void Accesibilidad::nombrar()
+    void Accesibilidad::nombrar (int n, const juce::String& versionGestor)
     {
-        const auto n = gestor::pluginsConActualizacion (ventana.catalogo()).size();
-
         ventana.setTitle (textos::titulo);
-        ventana.botonComprobar.setTitle (texto ("Comprobar versiones", "Check versions"));
-        ventana.botonActualizarTodo.setTitle (texto ("Actualizar todo: ", "Update all: ") + juce::String (n)
-                                              + (n == 1 ? " plugin" : " plugins"));
-        ventana.botonIdioma.setTitle (textos::ayudaIdioma());
-        ventana.botonGestorNuevo.setTitle (texto ("Instalar el gestor nuevo ", "Install the new manager ")
-                                           + ventana.catalogo().versionGestor);
+        partes.comprobar.setTitle (texto ("Comprobar versiones", "Check versions"));
+        partes.actualizarTodo.setTitle (texto ("Actualizar todo: ", "Update all: ") + juce::String (n)
+                                        + (n == 1 ? " plugin" : " plugins"));
+        partes.idioma.setTitle (textos::ayudaIdioma());
+        partes.gestorNuevo.setTitle (texto ("Instalar el gestor nuevo ", "Install the new manager ") + versionGestor);
     }
 
-    void Accesibilidad::estadoCambiado()
+    void Accesibilidad::estadoCambiado (const juce::String& estado, bool error)
     {
+        elementos->textoEstado = estado;
+
         if (auto* m = elementos->estado.getAccessibilityHandler())
             m->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
 
         // Each new text once; an emptied line says nothing.
-        if (ventana.estado == anunciado)
+        if (estado == anunciado)
             return;
 
-        anunciado = ventana.estado;
+        anunciado = estado;
 
         if (anunciado.isNotEmpty() && anunciar)
-            anunciar (anunciado, ventana.estadoError);
+            anunciar (anunciado, error);
     }
 
-    void Accesibilidad::avanceCambiado()
+    void Accesibilidad::avanceCambiado (double avance)
     {
-        elementos->barra.setVisible (ventana.avance >= 0.0);
+        elementos->barra.valor = avance;
+        elementos->barra.setVisible (avance >= 0.0);
 
         if (elementos->barra.isVisible())
             if (auto* m = elementos->barra.getAccessibilityHandler())
@@ -300,10 +205,10 @@ namespace accesible
 
     void Accesibilidad::ponerVisible (bool v)
     {
-        if (visible == v)
+        if (foco::visible() == v)
             return;
 
-        visible = v;
+        foco::ponerVisible (v);
 
         if (auto* f = juce::Component::getCurrentlyFocusedComponent())
             if (ventana.isParentOf (f))
@@ -372,16 +277,16 @@ namespace accesible
         // A card reached from the keyboard comes into view.
         for (auto* c = enfocado; c != nullptr && c != &ventana; c = c->getParentComponent())
         {
-            if (c->getParentComponent() != &ventana.contenido)
+            if (c->getParentComponent() != &partes.contenido)
                 continue;
 
-            const auto area = ventana.vista.getViewArea();
+            const auto area = partes.vista.getViewArea();
             const auto b = c->getBounds();
 
             if (b.getY() < area.getY())
-                ventana.vista.setViewPosition (area.getX(), b.getY());
+                partes.vista.setViewPosition (area.getX(), b.getY());
             else if (b.getBottom() > area.getBottom())
-                ventana.vista.setViewPosition (area.getX(), juce::jmax (0, b.getBottom() - area.getHeight()));
+                partes.vista.setViewPosition (area.getX(), juce::jmax (0, b.getBottom() - area.getHeight()));
 
             break;
         }

@@ -1,39 +1,13 @@
 #pragma once
 
-#include "gestor/Catalogo.h"
 #include "ui/Aspecto.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
-
-class Ventana;
-class Tarjeta;
 
 // The keyboard and the screen reader: where focus shows, how it moves, and
 // what each control says about itself. Message thread only.
 namespace accesible
 {
-    // The focus ring's colour: the palette's accent.
-    inline const juce::Colour colorFoco = paleta::dorado;
-    inline constexpr int grosorFoco = 2;
-
-    // Whether the focus ring shows: after a key, not after a click (a mouse
-    // user sees no ring around what was clicked).
-    bool focoVisible() noexcept;
-
-    // Draws the ring around c when it has the keyboard focus and the ring shows.
-    void dibujarFoco (juce::Graphics& g, const juce::Component& c);
-
-    // What a card and its button say to a screen reader, in the active language.
-    juce::String tituloTarjeta (const gestor::Plugin& p);
-    juce::String descripcionTarjeta (const gestor::Plugin& p);
-    juce::String tituloBoton (const gestor::Plugin& p);
-
-    // Gives the card's button its title and description.
-    void nombrar (Tarjeta& t);
-
-    // A card as one element: its title names the plugin and its state.
-    std::unique_ptr<juce::AccessibilityHandler> manejadorTarjeta (Tarjeta& t);
-
     // The window's keyboard handling and its elements for screen readers:
     // the painted header, status line, version and progress bar each get an
     // element of their own, laid over what is painted and drawing nothing.
@@ -43,20 +17,30 @@ namespace accesible
                           private juce::ComponentListener
     {
     public:
-        explicit Accesibilidad (Ventana& v);
+        // What of the window it works with.
+        struct Partes
+        {
+            juce::Component& ventana;
+            juce::Viewport& vista;
+            juce::Component& contenido; // the cards' parent
+            juce::Button &comprobar, &actualizarTodo, &idioma, &gestorNuevo, &reintentar;
+        };
+
+        explicit Accesibilidad (const Partes& partes);
         ~Accesibilidad() override;
 
         // After the window's layout changed.
         void colocar();
 
-        // After a rebuild: the buttons' titles follow the catalogue and the language.
-        void nombrar();
+        // After a rebuild: the buttons' titles follow the catalogue (n plugins
+        // with an update, the new manager's version) and the language.
+        void nombrar (int n, const juce::String& versionGestor);
 
         // After the status line changed: a new text is announced.
-        void estadoCambiado();
+        void estadoCambiado (const juce::String& estado, bool error);
 
-        // After the progress changed.
-        void avanceCambiado();
+        // After the progress changed (below 0: no bar).
+        void avanceCambiado (double avance);
 
         // How a new status is said; a reader speaks it (urgente: a failure).
         // Tests listen here.
@@ -76,7 +60,8 @@ namespace accesible
         void ponerVisible (bool visible);
         std::array<juce::Component*, 5> botonesDeVentana();
 
-        Ventana& ventana;
+        Partes partes;
+        juce::Component& ventana;
         struct Elementos;
         std::unique_ptr<Elementos> elementos;
         juce::String anunciado;

@@ -1,5 +1,4 @@
 #include "ui/Aspecto.h"
-#include "ui/Accesibilidad.h"
 #include "plataforma/Plataforma.h"
 
 juce::Font fuente (float altura, bool negrita, float kerning)
@@ -13,6 +12,37 @@ void estiloBoton (juce::Button& boton, bool primario, juce::Colour acento)
     boton.getProperties().set ("primario", primario);
     boton.getProperties().set ("acento", acento.toString());
     boton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+namespace foco
+{
+    namespace
+    {
+        bool seVe = true;
+    }
+
+    bool visible() noexcept
+    {
+        return seVe;
+    }
+
+    void ponerVisible (bool v) noexcept
+    {
+        seVe = v;
+    }
+
+    void dibujar (juce::Graphics& g, const juce::Component& c)
+    {
+        if (! seVe || ! c.hasKeyboardFocus (false))
+            return;
+
+        // A dark line inside the ring keeps it apart from a light fill.
+        const auto b = c.getLocalBounds();
+        g.setColour (color);
+        g.drawRect (b, grosor);
+        g.setColour (paleta::fondo);
+        g.drawRect (b.reduced (grosor), 1);
+    }
 }
 
 namespace
@@ -88,5 +118,5 @@ void Aspecto::drawButtonText (juce::Graphics& g, juce::TextButton& boton, bool, 
     area = area.withTrimmedLeft (juce::jmin (6, area.getWidth())).withWidth (juce::jmax (0, boton.getWidth() - 12));
     g.drawFittedText (boton.getButtonText(), area, juce::Justification::centred, 1, 0.0f);
 
-    accesible::dibujarFoco (g, boton);
+    foco::dibujar (g, boton);
 }

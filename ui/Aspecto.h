@@ -23,6 +23,20 @@ juce::Font fuente (float altura, bool negrita, float kerning = 0.0f);
 // button with an optional accent colour ("acento"; transparent means none).
 void estiloBoton (juce::Button& boton, bool primario, juce::Colour acento = {});
 
+// The keyboard focus ring, in the palette's accent. It shows after a key,
+// not after a click: a mouse user sees no ring around what was clicked.
+namespace foco
+{
+    inline const juce::Colour color = paleta::dorado;
+    inline constexpr int grosor = 2;
+
+    bool visible() noexcept;
+    void ponerVisible (bool v) noexcept;
+
+    // Draws the ring around c when it has the keyboard focus and the ring shows.
+    void dibujar (juce::Graphics& g, const juce::Component& c);
+}
+
 // The program's look: flat square buttons whose colours follow their role.
 class Aspecto : public juce::LookAndFeel_V4
 {

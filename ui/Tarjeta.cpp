@@ -1,5 +1,5 @@
 #include "ui/Tarjeta.h"
-#include "ui/Accesibilidad.h"
+#include "ui/Lectura.h"
 #include "ui/Aspecto.h"
 #include "ui/Textos.h"
 #include "gestor/Versiones.h"
@@ -166,13 +166,13 @@ void Tarjeta::actualizar (const gestor::Plugin& nuevo, bool ocupado)
 
     estiloBoton (boton, estado != EstadoPlugin::alDia);
     boton.setEnabled (estado != EstadoPlugin::alDia && ! ocupado);
-    accesible::nombrar (*this);
+    accesible::nombrarBoton (boton, plugin);
     repaint();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Tarjeta::createAccessibilityHandler()
 {
-    return accesible::manejadorTarjeta (*this);
+    return accesible::manejadorTarjeta (*this, plugin);
 }
 
 void Tarjeta::pedirFoto (juce::Point<int> tamano)
@@ -349,7 +349,7 @@ void Tarjeta::paint (juce::Graphics& g)
     g.setColour (paleta::borde);
     g.drawRect (getLocalBounds(), 1);
 
-    accesible::dibujarFoco (g, *this);
+    foco::dibujar (g, *this);
 }
 
 juce::Rectangle<int> Tarjeta::areaMantenido() const

@@ -57,7 +57,8 @@ Ventana::Ventana (std::unique_ptr<sesion::Sesion> s)
     contenido.setMouseClickGrabsKeyboardFocus (false);
     addChildComponent (aviso);
     aviso.reintentar.onClick = [this] { trabajo->comprobar(); };
-    accesibilidad = std::make_unique<accesible::Accesibilidad> (*this);
+    accesibilidad = std::make_unique<accesible::Accesibilidad> (accesible::Accesibilidad::Partes {
+        *this, vista, contenido, botonComprobar, botonActualizarTodo, botonIdioma, botonGestorNuevo, aviso.reintentar });
 
     setSize (1100, 760);
 
@@ -112,7 +113,7 @@ void Ventana::refrescar()
     aviso.actualizar (estado, ocupadoAhora);
 
     if (accesibilidad != nullptr)
-        accesibilidad->nombrar();
+        accesibilidad->nombrar ((int) n, catalogo().versionGestor);
 
     resized();
     repaint();
@@ -329,7 +330,7 @@ void Ventana::ponerEstado (const juce::String& mensaje, bool esError)
     refrescar();
 
     if (accesibilidad != nullptr)
-        accesibilidad->estadoCambiado();
+        accesibilidad->estadoCambiado (estado, estadoError);
 }
 
 juce::String Ventana::getTooltip()
@@ -358,7 +359,7 @@ void Ventana::progreso (double parte)
     avance = parte;
 
     if (accesibilidad != nullptr)
-        accesibilidad->avanceCambiado();
+        accesibilidad->avanceCambiado (avance);
 
     repaint (getLocalBounds().removeFromBottom (diseno::altoPie + diseno::altoBarraAvance));
 }
@@ -376,7 +377,7 @@ void Ventana::terminado (const sesion::Desenlace& d)
     avance = -1.0;
 
     if (accesibilidad != nullptr)
-        accesibilidad->avanceCambiado();
+        accesibilidad->avanceCambiado (avance);
 
     switch (d.tipo)
     {

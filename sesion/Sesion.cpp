@@ -1,5 +1,4 @@
 #include "sesion/Sesion.h"
-#include "sesion/Registro.h"
 #include "gestor/Carpetas.h"
 #include "gestor/Comprobacion.h"
 #include "gestor/Versiones.h"
@@ -173,7 +172,6 @@ namespace sesion
         // watch, for it to be let go; any other end has read the disk itself.
         cerrojoVisto = desenlace.tipo == Desenlace::Tipo::otraInstalacion;
         marcas = marcasCarpetas();
-        registro::anotar (desenlace);
 
         if (oyenteActual != nullptr)
         {

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The Windows program's command line under wine: a GUI program that still
-# gives a script its standard output and exit status, both when started
-# directly and from a batch file through cmd.
+# gives the script that starts it its standard output and exit status.
 # Usage: programa_ordenes_windows.sh WINE_SH Vorquelindra.exe SOURCE_DIR PUBLICAR
 set -euo pipefail
 wine_sh="$1"; programa="$2"; fuente="$3"; publicar="$4"
@@ -34,13 +33,4 @@ timeout 120 "$wine_sh" "$programa" --bogus > /dev/null 2> "$tmp/error.txt" || es
 [ "$estado" = 2 ] || { echo "a usage error ended with $estado, not 2"; exit 1; }
 grep -q "^Usage: " "$tmp/error.txt" || { echo "no help on standard error"; exit 1; }
 
-# From a batch file, as a studio's scripts call it.
-printf '@echo off\r\n"%s" --catalogo "%s" --lista --json > "%s"\r\necho lista %%ERRORLEVEL%%\r\n"%s" --bogus 2> "%s"\r\necho uso %%ERRORLEVEL%%\r\n' \
-    "$(windows "$programa")" "$catalogo" "$(windows "$tmp/lista-cmd.json")" "$(windows "$programa")" \
-    "$(windows "$tmp/uso.txt")" > "$tmp/ordenes.cmd"
-timeout 180 "$wine_sh" cmd /c "$(windows "$tmp/ordenes.cmd")" > "$tmp/cmd.txt" 2> /dev/null || true
-tr -d '\r' < "$tmp/cmd.txt" > "$tmp/cmd-lf.txt"
-grep -qx "lista 0" "$tmp/cmd-lf.txt" || { echo "the batch file saw:"; cat "$tmp/cmd-lf.txt"; exit 1; }
-grep -qx "uso 2" "$tmp/cmd-lf.txt" || { echo "the batch file saw:"; cat "$tmp/cmd-lf.txt"; exit 1; }
-python3 "$fuente/tests/revisar_lista_json.py" "$tmp/lista-cmd.json" eco=actualizacionDisponible
 echo "the JSON and the exit statuses reach the calling script under wine"

@@ -13,12 +13,16 @@ namespace
     }
 }
 
-std::optional<sesion::Sesion::Admision> pedirVerboPendiente (sesion::Sesion& sesion, Opciones::Orden orden,
-                                                             const juce::String& id)
+namespace
 {
-    // Wired once the session has them: sesion.volver (id), sesion.mantener (id), sesion.soltar (id).
-    juce::ignoreUnused (sesion, orden, id);
-    return std::nullopt;
+    // A failure's cause and what to do about it, in the interface's language.
+    void queHacer (const sesion::Desenlace& d)
+    {
+        const auto palabras = textos::queHacer (d, ingles ? sesion::Ajustes::Idioma::en : sesion::Ajustes::Idioma::es);
+
+        if (palabras.isNotEmpty())
+            linea (palabras);
+    }
 }
 
 LineaDeOrdenes::LineaDeOrdenes (const Opciones& o, std::function<void (int)> fin)
@@ -88,6 +92,7 @@ void LineaDeOrdenes::terminado (const sesion::Desenlace& d)
         if (d.tipo != sesion::Desenlace::Tipo::comprobado)
         {
             linea (textos::desenlace (d));
+            queHacer (d);
 
             // A support file is wanted most when the check fails.
             if (opciones.orden != Opciones::Orden::soporte)
@@ -109,6 +114,8 @@ void LineaDeOrdenes::terminado (const sesion::Desenlace& d)
         linea ("Wrote " + juce::String (d.cantidad) + " package(s) to " + opciones.archivo + ".");
     else
         linea (textos::desenlace (d));
+
+    queHacer (d);
 
     // A bundle may travel for weeks: its catalogue is taken past its expiry,
     // never below the highest serial seen, and the date is said.
@@ -133,7 +140,10 @@ void LineaDeOrdenes::trasComprobar()
         {
             if (opciones.json)
             {
-                const auto doc = listaJson::documento (catalogo, gestor::carpetaVST3(), gestor::carpetaAAX());
+                const auto doc = listaJson::documento (
+                    catalogo, gestor::carpetaVST3(), gestor::carpetaAAX(),
+                    [this] (const juce::String& id) { return sesion->mantenido (id); },
+                    [this] (const juce::String& id) { return sesion->anterior (id); });
                 std::cout << juce::JSON::toString (doc, false).toStdString() << std::endl;
             }
             else
@@ -196,14 +206,40 @@ void LineaDeOrdenes::trasComprobar()
         case Opciones::Orden::mantener:
         case Opciones::Orden::soltar:
         {
-            if (auto admision = pedirVerboPendiente (*sesion, opciones.orden, opciones.ids[0]))
+            const auto& id = opciones.ids[0];
+            const gestor::Plugin* hallado = nullptr;
+
+            for (const auto& p : catalogo.plugins)
+                if (p.id == id)
+                    hallado = &p;
+
+            if (hallado == nullptr)
             {
-                pedir (*admision);
+                linea ("No plugin \"" + id + "\" in the catalogue (see --lista).");
+                acabar (salida::uso);
                 return;
             }
 
-            linea ("Not available in this build.");
-            acabar (salida::uso);
+            if (opciones.orden == Opciones::Orden::volver)
+            {
+                pedir (sesion->volver (id));
+                return;
+            }
+
+            const bool mantener = opciones.orden == Opciones::Orden::mantener;
+            const auto admision = mantener ? sesion->mantener (id) : sesion->soltar (id);
+
+            // Nothing to hold (not installed, or its version unreadable), or
+            // nothing held to let go of.
+            if (admision == sesion::Sesion::Admision::nada)
+            {
+                linea (mantener ? hallado->nombre + " is not installed at a version that can be held."
+                                : hallado->nombre + " is not held: nothing to do.");
+                acabar (mantener ? salida::fallo : salida::hecho);
+                return;
+            }
+
+            pedir (admision);
             return;
         }
 

@@ -40,10 +40,3 @@ private:
 
     Fase fase = Fase::comprobando;
 };
-
-// The verbs another part of the program provides (going back, holding,
-// letting go): the one place they are called from the command line. Nothing
-// when this build has none: the command then answers "not available in this
-// build" with the usage status.
-std::optional<sesion::Sesion::Admision> pedirVerboPendiente (sesion::Sesion& sesion, Opciones::Orden orden,
-                                                             const juce::String& id);

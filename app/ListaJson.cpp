@@ -37,7 +37,8 @@ namespace listaJson
         }
     }
 
-    juce::var documento (const gestor::Catalogo& catalogo, const juce::File& carpetaVST3, const juce::File& carpetaAAX)
+    juce::var documento (const gestor::Catalogo& catalogo, const juce::File& carpetaVST3, const juce::File& carpetaAAX,
+                         const Consulta& mantenido, const Consulta& anterior)
     {
         juce::Array<juce::var> plugins;
 
@@ -54,9 +55,10 @@ namespace listaJson
             o->setProperty ("instalada", versionO (p.versionInstalada));
             o->setProperty ("ofrecida", versionO (p.version));
             o->setProperty ("formatos", formatos);
-            // Filled once holding a plugin and keeping its replaced version exist.
-            o->setProperty ("mantenido", juce::var());
-            o->setProperty ("anterior", juce::var());
+            const auto m = mantenido ? mantenido (p.id) : std::nullopt;
+            const auto a = anterior ? anterior (p.id) : std::nullopt;
+            o->setProperty ("mantenido", m ? juce::var (*m) : juce::var());
+            o->setProperty ("anterior", a ? juce::var (*a) : juce::var());
             plugins.add (o);
         }
 

@@ -3,6 +3,7 @@
 #include "gestor/Carpetas.h"
 #include "gestor/Comprobacion.h"
 #include "gestor/Deteccion.h"
+#include "gestor/Mantenidos.h"
 #include "gestor/SerieCatalogo.h"
 #include "gestor/Versiones.h"
 #include "install/Estudio.h"
@@ -141,8 +142,24 @@ namespace sesion
             auto* m = new juce::DynamicObject();
             m->setProperty ("formato", instalacion::estudio::formato);
             m->setProperty ("plugins", lista);
-            // Filled once holding a plugin exists.
-            m->setProperty ("mantenidos", juce::Array<juce::var>());
+            // The holds of the plugins carried, so that the studio keeps them.
+            juce::Array<juce::var> mantenidos;
+
+            for (const auto& [id, version] : gestor::leerMantenidos().versiones)
+            {
+                for (const auto& p : plugins)
+                {
+                    if (p.id != id)
+                        continue;
+
+                    auto* h = new juce::DynamicObject();
+                    h->setProperty ("id", id);
+                    h->setProperty ("version", version);
+                    mantenidos.add (h);
+                }
+            }
+
+            m->setProperty ("mantenidos", mantenidos);
             return juce::JSON::toString (m);
         }
 
@@ -357,6 +374,18 @@ namespace sesion
                 nuevo = std::move (hecho.catalogo);
                 d = Desenlace::deInstalacion (hecho.resultado);
             }
+
+            // The bundle's holds, for each plugin now installed at its held version.
+            if (! d.esError())
+                if (const auto* lista = manifiesto["mantenidos"].getArray())
+                    for (const auto& h : *lista)
+                        if (const auto* p = nuevo ? buscar (*nuevo, h["id"].toString()) : nullptr)
+                            if (p->versionInstalada.isNotEmpty() && p->versionInstalada == h["version"].toString()
+                                && ! gestor::mantenerEn (p->id, p->versionInstalada))
+                            {
+                                d.tipo = Desenlace::Tipo::mantenerImposible;
+                                d.lugar = gestor::archivoMantenidos().getFullPathName();
+                            }
 
             d.caduca = v.caduca;
             return d;

@@ -32,6 +32,10 @@ correr() {
 
 falla() { echo "$*"; exit 1; }
 
+version_de() { # JSON ID KEY: a plugin's key in a document of --lista --json
+    python3 -c 'import json, sys; p = [p for p in json.load(open(sys.argv[1]))["plugins"] if p["id"] == sys.argv[2]][0]; print(p[sys.argv[3]] or "")' "$@"
+}
+
 arbol() { # the files of a folder and their sums
     (cd "$1" && find . -type f | LC_ALL=C sort | xargs -r -d '\n' sha256sum)
 }
@@ -65,8 +69,8 @@ LINEAS
 correr 0 "$programa" --ayuda
 grep -q "^Usage: " "$tmp/salida" || falla "--ayuda printed no help"
 
-# Verbs this build does not have yet, and a plugin the catalogue lacks.
-for linea in "--volver eco" "--mantener eco" "--soltar eco" "--instalar eco nadie"; do
+# A plugin the catalogue lacks.
+for linea in "--volver nadie" "--mantener nadie" "--soltar nadie" "--instalar eco nadie"; do
     # shellcheck disable=SC2086
     correr 2 "$programa" --catalogo "$catalogo" $linea
 done
@@ -79,13 +83,40 @@ correr 0 "$programa" --catalogo "$catalogo" --lista --json
 python3 "$fuente/tests/revisar_lista_json.py" "$tmp/salida" eco=actualizacionDisponible raro=actualizacionDisponible \
     sala=noInstalado nuevo=noInstalado
 grep -q "Checking" "$tmp/error" || falla "no progress on standard error"
+eco_antes=$(version_de "$tmp/salida" eco instalada)
 correr 0 "$programa" --catalogo "$catalogo" --instalar sala nuevo
+
+# A held plugin: update all leaves it, the list says so; let go, it is updated.
+correr 0 "$programa" --catalogo "$catalogo" --mantener eco
+correr 0 "$programa" --catalogo "$catalogo" --lista --json
+[ "$(version_de "$tmp/salida" eco mantenido)" = "$eco_antes" ] || falla "eco not listed as held: $(cat "$tmp/salida")"
+correr 0 "$programa" --catalogo "$catalogo" --actualizar-todo
+correr 0 "$programa" --catalogo "$catalogo" --lista
+grep -qP "^eco\tactualizacionDisponible\t" "$tmp/salida" || falla "update all updated a held plugin: $(cat "$tmp/salida")"
+grep -qP "^raro\talDia\t" "$tmp/salida" || falla "update all left a plugin that is not held: $(cat "$tmp/salida")"
+correr 0 "$programa" --catalogo "$catalogo" --soltar eco
+correr 0 "$programa" --catalogo "$catalogo" --soltar eco
+grep -q "not held" "$tmp/error" || falla "letting go of a plugin not held said: $(cat "$tmp/error")"
 correr 0 "$programa" --catalogo "$catalogo" --actualizar-todo
 correr 0 "$programa" --catalogo "$catalogo" --lista
 grep -qP "^eco\talDia\t1\.1\.0\t1\.1\.0$" "$tmp/salida" || falla "after update all: $(cat "$tmp/salida")"
 [ "$(grep -c "alDia" "$tmp/salida")" = 4 ] || falla "not all up to date: $(cat "$tmp/salida")"
 correr 0 "$programa" --catalogo "$catalogo" --actualizar-todo
 grep -q "Nothing to do" "$tmp/error" || falla "update all with nothing to update said: $(cat "$tmp/error")"
+
+# Going back: Eco returns to the version its update replaced, from the copy
+# kept then, and is held there, so that update all leaves it; let go, its
+# own install brings it forward again.
+correr 0 "$programa" --catalogo "$catalogo" --lista --json
+[ "$(version_de "$tmp/salida" eco anterior)" = "$eco_antes" ] || falla "eco's way back not listed: $(cat "$tmp/salida")"
+correr 0 "$programa" --catalogo "$catalogo" --volver eco
+correr 0 "$programa" --catalogo "$catalogo" --lista --json
+[ "$(version_de "$tmp/salida" eco instalada)" = "$eco_antes" ] || falla "eco did not go back: $(cat "$tmp/salida")"
+[ "$(version_de "$tmp/salida" eco mantenido)" = "$eco_antes" ] || falla "eco not held after going back: $(cat "$tmp/salida")"
+correr 0 "$programa" --catalogo "$catalogo" --actualizar-todo
+grep -q "Nothing to do" "$tmp/error" || falla "update all undid going back: $(cat "$tmp/error")"
+correr 0 "$programa" --catalogo "$catalogo" --soltar eco
+correr 0 "$programa" --catalogo "$catalogo" --instalar eco
 
 # 3: a running program holds Eco's bundle; Raro goes in, and that is said.
 sleep 600 < "$CommonProgramFiles/VST3/Eco.vst3/Contents/Resources/moduleinfo.json" &
@@ -108,11 +139,9 @@ puerto=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)
 correr 5 "$programa" --catalogo "http://127.0.0.1:$puerto/catalogo.json" --lista --json
 [ ! -s "$tmp/salida" ] || falla "a list printed without a catalogue"
 
-# A full disk under the plugin folders. The install's failure does not carry
-# its kind up to the outcome yet, so it is the general failure for now; the
-# words name the disk.
+# 6: a full disk under the plugin folders; the words name the disk.
 caja lleno
-correr 1 unshare -m sh -c 'mount -t tmpfs -o size=1m tmpfs "$CommonProgramFiles" && exec "$@"' sh \
+correr 6 unshare -m sh -c 'mount -t tmpfs -o size=1m tmpfs "$CommonProgramFiles" && exec "$@"' sh \
     "$programa" --catalogo "$catalogo" --instalar nuevo
 grep -q "Disco lleno" "$tmp/error" || falla "a full disk not said: $(cat "$tmp/error")"
 
@@ -162,6 +191,7 @@ caja origen
 correr 0 "$firmado" --catalogo "$firmada" --instalar eco sala raro nuevo
 correr 0 "$firmado" --catalogo "$firmada" --lista --json
 python3 "$fuente/tests/revisar_lista_json.py" "$tmp/salida" eco=alDia sala=alDia raro=alDia nuevo=alDia
+correr 0 "$firmado" --catalogo "$firmada" --mantener sala
 arbol "$CommonProgramFiles" > "$tmp/arbol-origen"
 estudio="$tmp/estudio.zip"
 correr 0 "$firmado" --catalogo "$firmada" --exportar "$estudio"
@@ -171,6 +201,8 @@ cmp <(unzip -p "$estudio" catalogo.json.sig) "$firmada.sig" || falla "the bundle
 caja destino
 correr 0 unshare -n "$firmado" --importar "$estudio"
 diff "$tmp/arbol-origen" <(arbol "$CommonProgramFiles") || falla "the import did not give the same plugins"
+correr 0 unshare -n "$firmado" --catalogo "$firmada" --lista --json
+[ "$(version_de "$tmp/salida" sala mantenido)" = "2.0.0" ] || falla "the bundle's hold was not kept: $(cat "$tmp/salida")"
 
 # One changed byte in a package or in the catalogue: refused, nothing changed.
 cambiar() { # BUNDLE OUT ENTRY: the bundle with one byte of ENTRY changed

@@ -30,7 +30,7 @@ def revisar(doc):
             assert set(f) == {"instalada", "ofrecida"}, f"{p['id']}.{nombre} keys: {sorted(f)}"
             version(f["instalada"], f"{p['id']}.{nombre}.instalada")
             version(f["ofrecida"], f"{p['id']}.{nombre}.ofrecida")
-        assert p["mantenido"] is None or isinstance(p["mantenido"], bool), "mantenido"
+        version(p["mantenido"], p["id"] + ".mantenido")
         version(p["anterior"], p["id"] + ".anterior")
         # The state follows from the versions.
         if p["instalada"] is None:

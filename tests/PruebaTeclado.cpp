@@ -488,7 +488,9 @@ TEST_F (Teclado, UnArranqueSinCatalogoMuestraElMotivoYReintentar)
 
     auto* h = v.aviso.getAccessibilityHandler();
     ASSERT_NE (h, nullptr);
-    EXPECT_EQ (h->getTitle(), "Could not check for updates. " + v.estado);
+    // The cause in the outcome's plain words, with what to do.
+    EXPECT_EQ (h->getTitle(), "Could not check for updates. There is no catalogue at " + catalogo.getFullPathName()
+                                  + ". Check the path given with --catalogo.");
 
     // Try again from the keyboard, once the catalogue is there: the cards replace the message.
     prueba::escribir (catalogo, catalogoDePrueba);

@@ -110,7 +110,12 @@ void Ventana::refrescar()
     botonGestorNuevo.setButtonText (textos::gestorNuevo (catalogo().versionGestor));
 
     aviso.setVisible (sinCatalogo);
-    aviso.actualizar (estado, ocupadoAhora);
+
+    // The cause in plain words and what to do, where there are such words.
+    const auto palabras = estadoDesenlace ? textos::queHacer (*estadoDesenlace, esIngles() ? sesion::Ajustes::Idioma::en
+                                                                                           : sesion::Ajustes::Idioma::es)
+                                          : juce::String();
+    aviso.actualizar (palabras.isNotEmpty() ? palabras : estado, ocupadoAhora);
 
     if (accesibilidad != nullptr)
         accesibilidad->nombrar ((int) n, catalogo().versionGestor);
@@ -435,6 +440,10 @@ void Ventana::terminado (const sesion::Desenlace& d)
     ponerEstado (textos::desenlace (d), d.esError());
     estadoCerrojo = d.tipo == Tipo::otraInstalacion;
     estadoDesenlace = d;
+
+    // The panel of a start with no catalogue gives the outcome's own words.
+    if (sinCatalogo)
+        refrescar();
 
     if (captura == juce::File())
         return;

@@ -320,7 +320,7 @@ namespace escena
 
     bool fotosListas (Ventana& v, int n)
     {
-        return v.tarjetas.size() == n && v.tarjetasAlDia() && ! v.isThreadRunning() && v.fotosVisiblesListas();
+        return v.tarjetas.size() == n && v.tarjetasAlDia() && ! v.motor().ocupado() && v.fotosVisiblesListas();
     }
 
     medida::Valores arrancar (const juce::String& catalogo, int fotos)

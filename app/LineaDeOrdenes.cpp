@@ -170,18 +170,10 @@ void LineaDeOrdenes::trasComprobar()
 
                 vistos.add (id);
 
-                const gestor::Plugin* hallado = nullptr;
-
-                for (const auto& p : catalogo.plugins)
-                    if (p.id == id)
-                        hallado = &p;
+                const auto* hallado = buscar (catalogo, id);
 
                 if (hallado == nullptr)
-                {
-                    linea ("No plugin \"" + id + "\" in the catalogue (see --lista).");
-                    acabar (salida::uso);
                     return;
-                }
 
                 pedidos.add (*hallado);
             }
@@ -207,18 +199,10 @@ void LineaDeOrdenes::trasComprobar()
         case Opciones::Orden::soltar:
         {
             const auto& id = opciones.ids[0];
-            const gestor::Plugin* hallado = nullptr;
-
-            for (const auto& p : catalogo.plugins)
-                if (p.id == id)
-                    hallado = &p;
+            const auto* hallado = buscar (catalogo, id);
 
             if (hallado == nullptr)
-            {
-                linea ("No plugin \"" + id + "\" in the catalogue (see --lista).");
-                acabar (salida::uso);
                 return;
-            }
 
             if (opciones.orden == Opciones::Orden::volver)
             {
@@ -250,6 +234,17 @@ void LineaDeOrdenes::trasComprobar()
     }
 
     acabar (salida::fallo);
+}
+
+const gestor::Plugin* LineaDeOrdenes::buscar (const gestor::Catalogo& catalogo, const juce::String& id)
+{
+    for (const auto& p : catalogo.plugins)
+        if (p.id == id)
+            return &p;
+
+    linea ("No plugin \"" + id + "\" in the catalogue (see --lista).");
+    acabar (salida::uso);
+    return nullptr;
 }
 
 void LineaDeOrdenes::pedir (sesion::Sesion::Admision admision)

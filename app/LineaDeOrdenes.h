@@ -23,6 +23,8 @@ private:
 
     // After the check: the command's own job, or its answer.
     void trasComprobar();
+    // The plugin of that id; none: says so and ends as a usage error.
+    const gestor::Plugin* buscar (const gestor::Catalogo& catalogo, const juce::String& id);
     void pedir (sesion::Sesion::Admision admision);
     void acabar (int codigo);
 

@@ -1,4 +1,5 @@
 #include "install/Paquete.h"
+#include "install/ZipAbierto.h"
 #include "install/Reemplazo.h"
 #include "install/DirectorioZip.h"
 #include "install/NombresWindows.h"
@@ -10,7 +11,6 @@
 #include "red/Fallos.h"
 #include "red/Texto.h"
 
-#include <zip.h>
 #include <optional>
 #include <set>
 #include <atomic>
@@ -31,19 +31,6 @@ namespace instalacion
     // is written past the size it declares.
     namespace
     {
-        struct CierreZip
-        {
-            void operator() (zip_t* z) const noexcept { zip_discard (z); }
-        };
-
-        struct CierreEntrada
-        {
-            void operator() (zip_file_t* f) const noexcept { zip_fclose (f); }
-        };
-
-        using Zip = std::unique_ptr<zip_t, CierreZip>;
-        using EntradaAbierta = std::unique_ptr<zip_file_t, CierreEntrada>;
-
         // One entry as a JUCE stream, so that the one checked copy loop writes it.
         // A read error (a CRC mismatch at the entry's end, a broken deflate stream,
         // an inconsistent size) ends the stream and is remembered.

@@ -1,27 +1,15 @@
 #include "install/Estudio.h"
+#include "install/ZipAbierto.h"
 #include "install/DirectorioZip.h"
 #include "gestor/Analisis.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/ArchivosPropios.h"
-#include <zip.h>
 #include <memory>
 
 namespace instalacion
 {
     namespace
     {
-        struct CierreZip
-        {
-            void operator() (zip_t* z) const noexcept { zip_discard (z); }
-        };
-
-        struct CierreEntrada
-        {
-            void operator() (zip_file_t* f) const noexcept { zip_fclose (f); }
-        };
-
-        using Zip = std::unique_ptr<zip_t, CierreZip>;
-
         juce::Result dano (const juce::File& zip, const juce::String& por)
         {
             return juce::Result::fail ("Paquete de estudio no válido: " + zip.getFullPathName() + " (" + por + ")");
@@ -46,7 +34,7 @@ namespace instalacion
         // Reads entry i whole, when it holds exactly its declared bytes.
         bool leerEntrada (zip_t* z, zip_uint64_t i, zip_uint64_t tamano, juce::OutputStream& salida)
         {
-            std::unique_ptr<zip_file_t, CierreEntrada> f (zip_fopen_index (z, i, 0));
+            EntradaAbierta f (zip_fopen_index (z, i, 0));
 
             if (f == nullptr)
                 return false;

@@ -1,4 +1,5 @@
 #include "install/Indice.h"
+#include "install/ZipAbierto.h"
 #include "install/DirectorioZip.h"
 #include "gestor/NombreArchivo.h"
 #include "plataforma/Plataforma.h"
@@ -8,26 +9,15 @@
 #include <cstring>
 #include <limits>
 #include <set>
-#include <zip.h>
 
 namespace instalacion
 {
     namespace
     {
-        struct CierreZip
-        {
-            void operator() (zip_t* z) const noexcept { zip_discard (z); }
-        };
-
-        struct CierreEntrada
-        {
-            void operator() (zip_file_t* f) const noexcept { zip_fclose (f); }
-        };
-
         // The SHA-256 of an entry's uncompressed bytes, checking its size.
         juce::String sumaEntrada (zip_t* z, zip_uint64_t i, zip_uint64_t tamano)
         {
-            std::unique_ptr<zip_file_t, CierreEntrada> f (zip_fopen_index (z, i, 0));
+            EntradaAbierta f (zip_fopen_index (z, i, 0));
 
             if (f == nullptr)
                 return {};
@@ -64,7 +54,7 @@ namespace instalacion
     std::optional<Indice> indexarPaquete (const juce::File& paquete)
     {
         int error = 0;
-        std::unique_ptr<zip_t, CierreZip> z (zip_open (paquete.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error));
+        Zip z (zip_open (paquete.getFullPathName().toRawUTF8(), ZIP_RDONLY, &error));
 
         if (z == nullptr)
             return std::nullopt;
